@@ -1,0 +1,85 @@
+#include "cli/arguments.h"
+
+#include <limits>
+
+#include "core/error.h"
+
+namespace vetkar {
+
+void requireArgs(const std::vector<std::string>& arguments, size_t needed,
+                 const std::string& usage) {
+  if (arguments.size() < needed + 1) fail("usage: vetkar " + usage);
+}
+
+std::string joinArguments(const std::vector<std::string>& arguments,
+                          size_t first) {
+  std::string joined;
+  for (size_t i = first; i < arguments.size(); ++i) {
+    if (i > first) joined += ' ';
+    joined += arguments[i];
+  }
+  return joined;
+}
+
+RmArguments parseRmArguments(const std::vector<std::string>& arguments) {
+  RmArguments parsed;
+  std::vector<std::string> positional;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--cascade")
+      parsed.cascade = true;
+    else
+      positional.push_back(arguments[i]);
+  }
+  if (positional.size() != 1) fail("usage: vetkar rm <id> [--cascade]");
+  parsed.id = positional[0];
+  return parsed;
+}
+
+int64_t parseMaxDepth(const std::string& text) {
+  auto refuse = [&]() { fail("maxdepth must be an integer: " + text); };
+  size_t position = 0;
+  bool negative = false;
+  if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+    negative = text[position] == '-';
+    ++position;
+  }
+  // Accumulate towards the negative side so that INT64_MIN fits.
+  int64_t value = 0;
+  bool sawDigit = false;
+  bool lastWasDigit = false;
+  for (; position < text.size(); ++position) {
+    char c = text[position];
+    if (c == '_') {
+      if (!lastWasDigit) refuse();
+      lastWasDigit = false;
+      continue;
+    }
+    if (c < '0' || c > '9') refuse();
+    int digit = c - '0';
+    if (value < (std::numeric_limits<int64_t>::min() + digit) / 10) refuse();
+    value = value * 10 - digit;
+    sawDigit = true;
+    lastWasDigit = true;
+  }
+  if (!sawDigit) refuse();
+  if (!negative) {
+    if (value == std::numeric_limits<int64_t>::min()) refuse();
+    value = -value;
+  }
+  return value;
+}
+
+LintArguments parseLintArguments(const std::vector<std::string>& arguments) {
+  LintArguments parsed;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--clean")
+      parsed.clean = true;
+    else if (arguments[i] == "--suggest")
+      parsed.suggest = true;
+    else
+      fail("usage: vetkar lint [--clean] [--suggest]");
+  }
+  return parsed;
+}
+
+}  // namespace vetkar

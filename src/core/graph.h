@@ -1,0 +1,61 @@
+#pragma once
+
+// An index over a list of relations: the ids they name, numbered densely, and
+// for each id the relations leaving and entering it, in stored order. path,
+// reaches, the cycle search, rm, prefs and the lint passes walk this instead
+// of scanning every relation for every node.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/model.h"
+
+namespace vetkar {
+
+class RelationGraph {
+ public:
+  static constexpr uint32_t kNoNode = UINT32_MAX;
+
+  // Indexes the relations for which `keep` is true (all when it is empty).
+  // The graph holds views into the relations' strings and positions in the
+  // list: both must outlive it unchanged.
+  explicit RelationGraph(const std::vector<Relation>& relations,
+                         const std::function<bool(const Relation&)>& keep = {});
+
+  size_t nodeCount() const { return names_.size(); }
+  uint32_t node(std::string_view id) const;  // kNoNode when no relation names it
+  std::string_view name(uint32_t node) const { return names_[node]; }
+
+  // Positions in the relation list, in stored order.
+  struct Span {
+    const uint32_t* first;
+    const uint32_t* last;
+    const uint32_t* begin() const { return first; }
+    const uint32_t* end() const { return last; }
+    size_t size() const { return static_cast<size_t>(last - first); }
+  };
+  Span outgoing(uint32_t node) const;  // relations whose subject is the node
+  Span incoming(uint32_t node) const;  // relations whose object is the node
+
+  uint32_t subjectNode(uint32_t relation) const { return subjectOf_[relation]; }
+  uint32_t objectNode(uint32_t relation) const { return objectOf_[relation]; }
+
+ private:
+  std::unordered_map<std::string_view, uint32_t> nodes_;
+  std::vector<std::string_view> names_;
+  std::vector<uint32_t> subjectOf_, objectOf_;  // per relation position
+  std::vector<uint32_t> outStart_, outRelations_, inStart_, inRelations_;
+};
+
+// Whether `target` can be reached from `start` following relations from
+// subject to object. A node always reaches itself; kNoNode reaches nothing.
+bool graphReaches(const RelationGraph& graph, uint32_t start, uint32_t target);
+
+// The strongly connected component of every node, numbered from 0. Two
+// nodes share a component exactly when each reaches the other.
+std::vector<uint32_t> stronglyConnectedComponents(const RelationGraph& graph);
+
+}  // namespace vetkar

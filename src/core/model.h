@@ -1,0 +1,143 @@
+#pragma once
+
+// The records every subsystem shares: the declarations of schema.md, one
+// entity file, one line of relations.tsv, and the whole data directory in
+// memory (Store).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace vetkar {
+
+struct TypeDecl {
+  std::string name;
+  std::string description;
+};
+
+struct VerbDecl {
+  std::string name;
+  std::string inverse;  // empty for "-" and for every symmetric verb
+  std::string from;     // a type name or "any"
+  std::string to;       // a type name or "any"
+  std::string description;
+  bool symmetric = false;
+};
+
+struct Entity {
+  std::string id;
+  std::string type;
+  std::string label;
+  std::string created;
+  std::string redirect;  // non-empty for a tombstone left by merge
+  std::string body;
+  std::string file;  // stem of the file it was read from; never written
+  std::vector<std::string> aliases;
+};
+
+inline bool isTombstone(const Entity& entity) {
+  return !entity.redirect.empty();
+}
+
+struct Relation {
+  std::string subject;
+  std::string verb;
+  std::string object;
+  std::string note;
+};
+
+inline bool sameTriple(const Relation& a, const Relation& b) {
+  return a.subject == b.subject && a.verb == b.verb && a.object == b.object;
+}
+
+inline bool operator==(const Relation& a, const Relation& b) {
+  return sameTriple(a, b) && a.note == b.note;
+}
+
+// Entities by id, visited in insertion order. Replacing an id keeps its
+// position, a new id goes to the end, and removing one keeps the order of the
+// rest. Removal leaves a hole that iteration skips, so removing many entities
+// stays linear.
+class EntityMap {
+ public:
+  struct Slot {
+    Entity entity;
+    bool present = true;
+  };
+
+  const Entity* find(std::string_view id) const;
+  Entity* find(std::string_view id);
+  bool contains(std::string_view id) const { return find(id) != nullptr; }
+
+  // Stores `entity` under entity.id.
+  void put(Entity entity);
+  // Returns false when the id is not present.
+  bool erase(std::string_view id);
+
+  size_t size() const { return index_.size(); }
+  bool empty() const { return index_.empty(); }
+  void reserve(size_t count);
+
+  template <bool Const>
+  class Iterator {
+   public:
+    using Slots =
+        std::conditional_t<Const, const std::vector<Slot>, std::vector<Slot>>;
+    using Value = std::conditional_t<Const, const Entity, Entity>;
+    Iterator(Slots* slots, size_t position) : slots_(slots), position_(position) {
+      skipHoles();
+    }
+    Value& operator*() const { return (*slots_)[position_].entity; }
+    Value* operator->() const { return &(*slots_)[position_].entity; }
+    Iterator& operator++() {
+      ++position_;
+      skipHoles();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const {
+      return position_ == other.position_;
+    }
+
+   private:
+    void skipHoles() {
+      while (position_ < slots_->size() && !(*slots_)[position_].present)
+        ++position_;
+    }
+    Slots* slots_;
+    size_t position_;
+  };
+
+  Iterator<false> begin() { return {&slots_, 0}; }
+  Iterator<false> end() { return {&slots_, slots_.size()}; }
+  Iterator<true> begin() const { return {&slots_, 0}; }
+  Iterator<true> end() const { return {&slots_, slots_.size()}; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::vector<Slot> slots_;
+  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
+};
+
+// The whole data directory for one run.
+struct Store {
+  std::string dir;  // as the user gave it; every path is built from it
+  std::vector<TypeDecl> types;
+  std::vector<VerbDecl> verbs;
+  std::vector<std::string> schemaErrors;
+  EntityMap entities;
+  std::vector<Relation> relations;
+  std::vector<std::string> malformedLines;  // "line <n>: <line>"
+  std::vector<std::string> entityErrors;
+  std::vector<std::string> warnings;  // printed by the front end
+};
+
+}  // namespace vetkar

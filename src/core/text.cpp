@@ -1,0 +1,86 @@
+#include "core/text.h"
+
+namespace vetkar {
+
+std::string_view trim(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && isSpace(text[begin])) ++begin;
+  while (end > begin && isSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string lowerAscii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool LineReader::next(std::string_view& line) {
+  if (done_) return false;
+  size_t pos = rest_.find_first_of("\r\n");
+  if (pos == std::string_view::npos) {
+    line = rest_;
+    done_ = true;
+    return true;
+  }
+  line = rest_.substr(0, pos);
+  size_t breakLength =
+      (rest_[pos] == '\r' && pos + 1 < rest_.size() && rest_[pos + 1] == '\n')
+          ? 2
+          : 1;
+  rest_.remove_prefix(pos + breakLength);
+  return true;
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  LineReader reader(text);
+  std::string_view line;
+  while (reader.next(line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  while (true) {
+    size_t pos = text.find(separator, start);
+    if (pos == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      return pieces;
+    }
+    pieces.push_back(text.substr(start, pos - start));
+    start = pos + 1;
+  }
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view glue) {
+  std::string joined;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += glue;
+    joined += parts[i];
+  }
+  return joined;
+}
+
+std::string singleLine(std::string_view text) {
+  std::string flat(text);
+  for (char& c : flat) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  }
+  return std::string(trim(flat));
+}
+
+}  // namespace vetkar

@@ -1,0 +1,42 @@
+#pragma once
+
+// The verb rules the whole system applies to relations: lookup by name or
+// inverse name, the one stored form of a relation, the domain/range check and
+// reachability along one verb (which keeps part-of and supersedes acyclic).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model.h"
+
+namespace vetkar {
+
+struct VerbMatch {
+  const VerbDecl* verb = nullptr;  // points into the list that was searched
+  bool viaInverse = false;
+};
+
+// A verb's own name wins over another verb's inverse name; of two verbs with
+// the same name the first in schema order wins. Raises "unknown verb: " + name.
+VerbMatch lookupVerb(const std::vector<VerbDecl>& verbs, std::string_view name);
+
+// The stored form of what a user typed: the verb's own name, the ends swapped
+// for an inverse name, the smaller id first for a symmetric verb. The note is
+// empty. Raises like lookupVerb.
+Relation canonicalRelation(const std::vector<VerbDecl>& verbs,
+                           std::string_view subject, std::string_view verbName,
+                           std::string_view object);
+
+bool typeMatches(std::string_view declared, std::string_view actual);
+
+// The "domain/range mismatch: ..." text, or "" when the relation fits its
+// verb, names a missing entity, or has an undeclared verb.
+std::string domainRangeProblem(const Store& store, const Relation& relation);
+
+// Whether `target` can be reached from `start` along relations of `verb`,
+// from subject to object. A node always reaches itself.
+bool reaches(const std::vector<Relation>& relations, std::string_view verb,
+             std::string_view start, std::string_view target);
+
+}  // namespace vetkar

@@ -1,0 +1,99 @@
+#pragma once
+
+// The one door to the operating system. Everything vetkar needs from it is
+// declared here; posix.cpp implements it (and only it includes system
+// headers). Failures are raised as IoError with the path and the system's
+// message.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vetkar::platform {
+
+// --- file system -----------------------------------------------------------
+
+// The separator used to build paths; messages always show "/".
+extern const char kPathSeparator;
+
+std::string joinPath(std::string_view directory, std::string_view name);
+// Everything before the last separator ("" when there is none).
+std::string parentPath(std::string_view path);
+
+bool isFile(const std::string& path);       // follows symlinks
+bool isDirectory(const std::string& path);  // follows symlinks
+bool pathExists(const std::string& path);   // anything, even a dangling link
+
+std::string readFile(const std::string& path);
+// Creates or truncates the file and writes the text, without syncing.
+void writeFile(const std::string& path, std::string_view text);
+// Writes a new file and flushes it to disk. A file, symlink or leftover at the
+// path is removed first, so the write never follows a link.
+void writeNewFileSynced(const std::string& path, std::string_view text);
+// Creates the directory and its missing ancestors; an existing one is fine.
+void createDirectories(const std::string& path);
+
+struct DirEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+std::vector<DirEntry> listDirectory(const std::string& path);
+
+// Replaces `to` atomically.
+void renameFile(const std::string& from, const std::string& to);
+// Deletes a file, clearing a read-only attribute first where the system has
+// one. A file that is already gone is an error.
+void removeFile(const std::string& path);
+// Deletes the file if it is there; never raises.
+void removeFileQuietly(const std::string& path) noexcept;
+// Makes a rename inside the directory durable.
+void syncDirectory(const std::string& path);
+
+// --- locking ---------------------------------------------------------------
+
+// An advisory lock on a directory, held until the object is destroyed. It
+// leaves no file behind.
+class DirectoryLock {
+ public:
+  virtual ~DirectoryLock() = default;
+};
+enum class LockMode { shared, exclusive };
+// Waits up to `timeoutMilliseconds` for the lock; returns nullptr when it
+// could not be had in that time. Raises IoError when the directory cannot be
+// opened.
+std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
+                                             LockMode mode,
+                                             int timeoutMilliseconds);
+
+// --- process ---------------------------------------------------------------
+
+std::string currentDirectory();
+// The variable's value; an unset variable gives std::nullopt.
+std::optional<std::string> environmentVariable(const char* name);
+// The computer's host name, or "" when it cannot be read.
+std::string hostName();
+long processId();
+// Today's date in the local time zone, "yyyy-MM-dd".
+std::string localDate();
+
+struct ChildResult {
+  bool started = false;  // false when the program could not be run at all
+  int status = -1;       // exit status, or -1 when it did not exit normally
+  std::string output;    // standard output and standard error together
+};
+// Runs a program found through the executable search path, without a shell,
+// in `workingDirectory`, and waits for it.
+ChildResult runProgram(const std::vector<std::string>& arguments,
+                       const std::string& workingDirectory);
+
+void writeStandardOutput(std::string_view text);
+void writeStandardError(std::string_view text);
+
+// Names of the operating system and processor this build is for, as written
+// into a new machine entity.
+extern const char kOperatingSystemName[];
+extern const char kArchitectureName[];
+
+}  // namespace vetkar::platform

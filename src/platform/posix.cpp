@@ -1,0 +1,342 @@
+// The POSIX implementation of the platform layer.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "core/error.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace vetkar::platform {
+
+const char kPathSeparator = '/';
+
+#if defined(__x86_64__)
+const char kArchitectureName[] = "amd64";
+#elif defined(__aarch64__)
+const char kArchitectureName[] = "arm64";
+#else
+const char kArchitectureName[] = "unknown";
+#endif
+
+#if defined(__linux__)
+const char kOperatingSystemName[] = "linux";
+#elif defined(__APPLE__)
+const char kOperatingSystemName[] = "darwin";
+#else
+const char kOperatingSystemName[] = "unix";
+#endif
+
+namespace {
+
+[[noreturn]] void raise(const std::string& path, int error) {
+  throw IoError(path + ": " + std::strerror(error));
+}
+
+// Closes the descriptor when it goes out of scope.
+struct FileDescriptor {
+  int fd = -1;
+  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void writeAll(int fd, std::string_view text, const std::string& path) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      raise(path, errno);
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void writeToStream(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere left to report it
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+}  // namespace
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::string parentPath(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return "";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+bool isFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool pathExists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string readFile(const std::string& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) raise(path, errno);
+  struct stat info;
+  if (::fstat(file.fd, &info) != 0) raise(path, errno);
+  if (S_ISDIR(info.st_mode)) raise(path, EISDIR);
+  std::string text;
+  if (info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
+  char buffer[65536];
+  while (true) {
+    ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      raise(path, errno);
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+void writeFile(const std::string& path, std::string_view text) {
+  FileDescriptor file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.fd < 0) raise(path, errno);
+  writeAll(file.fd, text, path);
+  int descriptor = file.fd;
+  file.fd = -1;
+  if (::close(descriptor) != 0) raise(path, errno);
+}
+
+void writeNewFileSynced(const std::string& path, std::string_view text) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) raise(path, errno);
+  FileDescriptor file(::open(
+      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (file.fd < 0) raise(path, errno);
+  try {
+    writeAll(file.fd, text, path);
+    if (::fsync(file.fd) != 0) raise(path, errno);
+    int descriptor = file.fd;
+    file.fd = -1;
+    if (::close(descriptor) != 0) raise(path, errno);
+  } catch (...) {
+    ::unlink(path.c_str());
+    throw;
+  }
+}
+
+void createDirectories(const std::string& path) {
+  if (path.empty() || isDirectory(path)) return;
+  std::string parent = parentPath(path);
+  if (!parent.empty() && parent != path) createDirectories(parent);
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    int error = errno;
+    if (error == EEXIST && isDirectory(path)) return;
+    raise(path, error);
+  }
+}
+
+std::vector<DirEntry> listDirectory(const std::string& path) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) raise(path, errno);
+  std::vector<DirEntry> entries;
+  while (true) {
+    errno = 0;
+    struct dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      int error = errno;
+      ::closedir(directory);
+      if (error != 0) raise(path, error);
+      return entries;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool directoryEntry = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+      directoryEntry = isDirectory(joinPath(path, name));
+    entries.push_back(DirEntry{std::move(name), directoryEntry});
+  }
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) raise(to, errno);
+}
+
+void removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) raise(path, errno);
+}
+
+void removeFileQuietly(const std::string& path) noexcept {
+  ::unlink(path.c_str());
+}
+
+void syncDirectory(const std::string& path) {
+  FileDescriptor directory(
+      ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.fd < 0) raise(path, errno);
+  // Some file systems cannot sync a directory; the rename is still atomic.
+  if (::fsync(directory.fd) != 0 && errno != EINVAL && errno != EROFS)
+    raise(path, errno);
+}
+
+namespace {
+
+class FlockLock : public DirectoryLock {
+ public:
+  explicit FlockLock(int fd) : fd_(fd) {}
+  ~FlockLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
+                                             LockMode mode,
+                                             int timeoutMilliseconds) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) raise(path, errno);
+  int operation = (mode == LockMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  struct timespec start;
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  long pauseMicroseconds = 500;
+  while (true) {
+    if (::flock(fd, operation) == 0) return std::make_unique<FlockLock>(fd);
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      int error = errno;
+      ::close(fd);
+      raise(path, error);
+    }
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    long elapsed = (now.tv_sec - start.tv_sec) * 1000 +
+                   (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (elapsed >= timeoutMilliseconds) {
+      ::close(fd);
+      return nullptr;
+    }
+    ::usleep(static_cast<useconds_t>(pauseMicroseconds));
+    if (pauseMicroseconds < 20000) pauseMicroseconds *= 2;
+  }
+}
+
+std::string currentDirectory() {
+  std::string buffer(4096, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) raise(".", errno);
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const char* value = ::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string hostName() {
+  char buffer[256] = {};
+  if (::gethostname(buffer, sizeof buffer - 1) != 0) return "";
+  return buffer;
+}
+
+long processId() { return static_cast<long>(::getpid()); }
+
+std::string localDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  if (::localtime_r(&now, &parts) == nullptr) return "";
+  char buffer[32];
+  size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &parts);
+  return std::string(buffer, length);
+}
+
+ChildResult runProgram(const std::vector<std::string>& arguments,
+                       const std::string& workingDirectory) {
+  ChildResult result;
+  if (arguments.empty()) return result;
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!workingDirectory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t child = 0;
+  int spawnError = ::posix_spawnp(&child, argv[0], &actions, nullptr,
+                                  argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  if (spawnError != 0) {
+    ::close(pipeEnds[0]);
+    return result;
+  }
+
+  char buffer[4096];
+  while (true) {
+    ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    result.output.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(pipeEnds[0]);
+
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return result;
+  }
+  // A child that could not exec (or chdir) exits with 127 from the spawn
+  // helper; git itself never uses that status for a remote lookup.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return result;
+  result.started = true;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void writeStandardOutput(std::string_view text) { writeToStream(1, text); }
+
+void writeStandardError(std::string_view text) { writeToStream(2, text); }
+
+}  // namespace vetkar::platform

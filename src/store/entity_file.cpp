@@ -1,0 +1,113 @@
+#include "store/entity_file.h"
+
+#include <vector>
+
+#include "core/error.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "store/store.h"
+
+namespace vetkar {
+
+Entity parseEntity(std::string_view text, std::string_view stem) {
+  std::string normalized;
+  normalized.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    normalized += text[i];
+  }
+  std::vector<std::string_view> lines = split(normalized, '\n');
+
+  if (trim(lines[0]) != "---") fail("missing front-matter");
+  size_t closing = 1;
+  while (closing < lines.size() && trim(lines[closing]) != "---") ++closing;
+  if (closing == lines.size()) fail("unterminated front-matter");
+
+  Entity entity;
+  for (size_t i = 1; i < closing; ++i) {
+    std::string_view line = lines[i];
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      if (trim(line).empty()) continue;
+      fail("bad front-matter line: " + std::string(line));
+    }
+    std::string key = lowerAscii(trim(line.substr(0, colon)));
+    std::string_view value = trim(line.substr(colon + 1));
+    if (key == "id") {
+      entity.id = value;
+    } else if (key == "type") {
+      entity.type = value;
+    } else if (key == "label") {
+      entity.label = value;
+    } else if (key == "created") {
+      entity.created = value;
+    } else if (key == "redirect") {
+      entity.redirect = value;
+    } else if (key == "aliases") {
+      entity.aliases.clear();
+      for (std::string_view piece : split(value, ',')) {
+        piece = trim(piece);
+        if (!piece.empty()) entity.aliases.emplace_back(piece);
+      }
+    }
+  }
+  if (entity.id.empty()) fail("front-matter has no id");
+  if (entity.type.empty()) fail("front-matter has no type");
+  if (entity.label.empty()) entity.label = entity.id;
+
+  // The body is everything after the closing line, less its outer breaks.
+  std::string_view body;
+  if (closing + 1 < lines.size()) {
+    size_t start = static_cast<size_t>(lines[closing + 1].data() - normalized.data());
+    body = std::string_view(normalized).substr(start);
+  }
+  while (!body.empty() && (body.front() == '\n' || body.front() == '\r'))
+    body.remove_prefix(1);
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
+    body.remove_suffix(1);
+  entity.body = body;
+  entity.file = stem;
+  return entity;
+}
+
+std::string formatEntity(const Entity& entity) {
+  std::string text = "---\nid: " + entity.id + "\ntype: " + entity.type +
+                     "\nlabel: " + entity.label +
+                     "\naliases: " + join(entity.aliases, ", ") +
+                     "\ncreated: " + entity.created + "\n";
+  if (!entity.redirect.empty()) text += "redirect: " + entity.redirect + "\n";
+  text += "---\n";
+  if (!entity.body.empty()) text += entity.body + "\n";
+  return text;
+}
+
+std::string entityPath(const Store& store, std::string_view id) {
+  return platform::joinPath(platform::joinPath(store.dir, "entities"),
+                            std::string(id) + ".md");
+}
+
+bool isSafeEntityId(std::string_view id) {
+  return !id.empty() && id != "." && id != ".." &&
+         id.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+void requireSafeEntityId(std::string_view id) {
+  if (!isSafeEntityId(id)) fail("unsafe entity id: " + std::string(id));
+}
+
+void saveEntity(Store& store, const Entity& entity) {
+  requireSafeEntityId(entity.id);
+  store.entities.put(entity);
+  writeFileAtomic(entityPath(store, entity.id), formatEntity(entity));
+}
+
+std::string loadedEntityPath(const Store& store, const Entity& entity) {
+  if (isSafeEntityId(entity.id)) {
+    std::string byId = entityPath(store, entity.id);
+    if (platform::isFile(byId)) return byId;
+  }
+  return platform::joinPath(platform::joinPath(store.dir, "entities"),
+                            entity.file + ".md");
+}
+
+}  // namespace vetkar

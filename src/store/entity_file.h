@@ -1,0 +1,37 @@
+#pragma once
+
+// entities/<id>.md: a front-matter block of "key: value" lines between two
+// "---" lines, then a free Markdown body. Read leniently, written in one
+// canonical form.
+
+#include <string>
+#include <string_view>
+
+#include "core/model.h"
+
+namespace vetkar {
+
+// Raises VetkarError with the problem ("missing front-matter", ...); loading
+// prefixes it with the file's name.
+Entity parseEntity(std::string_view text, std::string_view stem);
+
+std::string formatEntity(const Entity& entity);
+
+// dir/entities/<id>.md
+std::string entityPath(const Store& store, std::string_view id);
+
+// False for ids that must never become a path: empty, ".", "..", or holding
+// "/", "\" or a NUL byte. Hand-edited files can carry such ids.
+bool isSafeEntityId(std::string_view id);
+// Raises "unsafe entity id: " + id unless isSafeEntityId.
+void requireSafeEntityId(std::string_view id);
+
+// Puts the entity into the Store under its id (keeping an existing position)
+// and writes its file atomically. Refuses an unsafe id before writing.
+void saveEntity(Store& store, const Entity& entity);
+
+// The file an entity was loaded from: entityPath of its id when that file
+// exists, else dir/entities/<file>.md. Commands that delete an entity use it.
+std::string loadedEntityPath(const Store& store, const Entity& entity);
+
+}  // namespace vetkar

@@ -1,0 +1,92 @@
+#include "store/entity_file.h"
+
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+
+namespace vetkar {
+namespace {
+
+std::string parseError(const std::string& text) {
+  try {
+    parseEntity(text, "stem");
+  } catch (const VetkarError& error) {
+    return error.what();
+  }
+  return "(parsed)";
+}
+
+TEST(EntityFile, RefusedFiles) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "missing front-matter"},
+      {"\n---\nid: a\ntype: b\n---\n", "missing front-matter"},
+      {"\xef\xbb\xbf---\nid: a\ntype: b\n---\n", "missing front-matter"},
+      {"---\nid: a\ntype: b\n", "unterminated front-matter"},
+      {"---\nid: a\n----\n", "unterminated front-matter"},
+      {"---\n---\n", "front-matter has no id"},
+      {"---\nid:\ntype: b\n---\n", "front-matter has no id"},
+      {"---\nid: a\n---\n", "front-matter has no type"},
+      {"---\nno colon here \ntype: b\n---\n", "bad front-matter line: no colon here "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseError(c.text), c.message) << c.text;
+}
+
+TEST(EntityFile, LenientReading) {
+  Entity e = parseEntity(
+      " --- \r\nID: Notes\r\ntype: project\r\n\r\nextra: kept? no\r\n"
+      "aliases: , a ,,b: c,\r\nlabel: x\r\nlabel:  Notes: app \r\n---  \r\n"
+      "\r\n\r\n  first\r\n\r\nlast\rstays\r\n\r\n",
+      "file");
+  EXPECT_EQ(e.id, "Notes");
+  EXPECT_EQ(e.type, "project");
+  EXPECT_EQ(e.label, "Notes: app");
+  EXPECT_EQ(e.aliases, (std::vector<std::string>{"a", "b: c"}));
+  EXPECT_EQ(e.body, "  first\n\nlast\rstays");
+  EXPECT_EQ(e.file, "file");
+  EXPECT_EQ(e.redirect, "");
+}
+
+TEST(EntityFile, EmptyLabelBecomesTheId) {
+  EXPECT_EQ(parseEntity("---\nid: a\ntype: t\nlabel:\n---", "a").label, "a");
+}
+
+TEST(EntityFile, CanonicalFormAndRoundTrip) {
+  Entity e;
+  e.id = "notes-app";
+  e.type = "project";
+  e.label = "Notes app";
+  e.aliases = {"notes", "notes tool"};
+  e.created = "2024-05-01";
+  e.body = "Main repository of the notes tool.";
+  e.file = "notes-app";
+  std::string text = formatEntity(e);
+  EXPECT_EQ(text,
+            "---\nid: notes-app\ntype: project\nlabel: Notes app\n"
+            "aliases: notes, notes tool\ncreated: 2024-05-01\n---\n"
+            "Main repository of the notes tool.\n");
+  Entity back = parseEntity(text, "notes-app");
+  EXPECT_EQ(formatEntity(back), text);
+  EXPECT_EQ(back.aliases, e.aliases);
+
+  Entity tomb;
+  tomb.id = "old";
+  tomb.type = "concept";
+  tomb.label = "old";
+  tomb.redirect = "new";
+  EXPECT_EQ(formatEntity(tomb),
+            "---\nid: old\ntype: concept\nlabel: old\naliases: \ncreated: \n"
+            "redirect: new\n---\n");
+  EXPECT_EQ(parseEntity(formatEntity(tomb), "old").redirect, "new");
+}
+
+TEST(EntityFile, UnsafeIds) {
+  for (const std::string& id : std::vector<std::string>{"", ".", "..", "a/b", "..\\x", std::string("a\0b", 3)})
+    EXPECT_FALSE(isSafeEntityId(id)) << id;
+  for (std::string id : {"a", "Foo Bar", "...", "a.b"}) EXPECT_TRUE(isSafeEntityId(id));
+}
+
+}  // namespace
+}  // namespace vetkar

@@ -1,0 +1,112 @@
+#include "store/store.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/error.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "store/entity_file.h"
+#include "store/relations_file.h"
+#include "store/schema.h"
+
+namespace vetkar {
+
+namespace {
+
+void loadEntities(Store& store) {
+  std::string entitiesDir = platform::joinPath(store.dir, "entities");
+  if (!platform::isDirectory(entitiesDir)) return;
+  std::vector<std::string> names;
+  for (platform::DirEntry& entry : platform::listDirectory(entitiesDir)) {
+    if (!entry.isDirectory && endsWith(entry.name, ".md"))
+      names.push_back(std::move(entry.name));
+  }
+  // All paths share the directory prefix, so ordering the names orders the
+  // paths: a-b.md comes before a.md.
+  std::sort(names.begin(), names.end());
+  store.entities.reserve(names.size());
+  for (const std::string& name : names) {
+    std::string stem = name.substr(0, name.size() - 3);
+    std::string text = platform::readFile(platform::joinPath(entitiesDir, name));
+    Entity entity;
+    try {
+      entity = parseEntity(text, stem);
+    } catch (const VetkarError& error) {
+      store.entityErrors.push_back("entities/" + name + ": " + error.what());
+      continue;
+    }
+    if (store.entities.contains(entity.id)) {
+      store.entityErrors.push_back("entities/" + name + ": duplicate id " +
+                                   entity.id);
+      continue;
+    }
+    store.entities.put(std::move(entity));
+  }
+}
+
+}  // namespace
+
+Store loadStore(const std::string& dir) {
+  Store store;
+  if (!platform::isDirectory(dir)) fail("data dir not found: " + dir);
+  store.dir = dir;
+  std::string schemaPath = platform::joinPath(dir, "schema.md");
+  if (!platform::isFile(schemaPath))
+    fail("schema.md not found in " + dir + " (try: vetkar init)");
+  Schema schema = parseSchema(platform::readFile(schemaPath));
+  store.types = std::move(schema.types);
+  store.verbs = std::move(schema.verbs);
+  store.schemaErrors = std::move(schema.schemaErrors);
+
+  loadEntities(store);
+
+  std::string relationsPath = platform::joinPath(dir, "relations.tsv");
+  if (platform::isFile(relationsPath)) {
+    ParsedRelations parsed = parseRelations(platform::readFile(relationsPath));
+    store.relations = std::move(parsed.relations);
+    store.malformedLines = std::move(parsed.malformedLines);
+  }
+  return store;
+}
+
+std::string resolveId(const Store& store, std::string_view id) {
+  std::string_view current = id;
+  for (int looked = 0; looked < 11; ++looked) {
+    const Entity* entity = store.entities.find(current);
+    if (entity == nullptr) fail("entity not found: " + std::string(current));
+    if (!isTombstone(*entity)) return std::string(current);
+    current = entity->redirect;
+  }
+  fail("redirect loop starting at " + std::string(id));
+}
+
+void writeFileAtomic(const std::string& path, std::string_view text) {
+  std::string parent = platform::parentPath(path);
+  if (!parent.empty()) platform::createDirectories(parent);
+  std::string temporary =
+      path + "." + std::to_string(platform::processId()) + ".tmp";
+  platform::writeNewFileSynced(temporary, text);
+  try {
+    platform::renameFile(temporary, path);
+  } catch (...) {
+    platform::removeFileQuietly(temporary);
+    throw;
+  }
+  platform::syncDirectory(parent.empty() ? "." : parent);
+}
+
+std::string initStore(const std::string& dir) {
+  platform::createDirectories(dir);
+  platform::createDirectories(platform::joinPath(dir, "entities"));
+  std::string schemaPath = platform::joinPath(dir, "schema.md");
+  if (platform::isFile(schemaPath)) fail("schema.md already exists in " + dir);
+  platform::writeFile(schemaPath, defaultSchema());
+  // A relations.tsv without a schema.md beside it holds someone's relations:
+  // keep it rather than replace it with an empty file.
+  std::string relationsPath = platform::joinPath(dir, "relations.tsv");
+  if (!platform::pathExists(relationsPath)) writeFileAtomic(relationsPath, "");
+  return "initialized " + dir;
+}
+
+}  // namespace vetkar

@@ -1,0 +1,33 @@
+#pragma once
+
+// The data directory as a whole: loading it into a Store, resolving ids
+// through merge redirects, the one safe way to replace a file, and init.
+
+#include <string>
+#include <string_view>
+
+#include "core/model.h"
+
+namespace vetkar {
+
+// Reads schema.md, every entities/*.md in file-name order and relations.tsv.
+// Bad lines and files are recorded in the Store; only a missing directory or
+// schema.md (and operating-system errors) fail.
+Store loadStore(const std::string& dir);
+
+// The live entity an id stands for, following at most 10 redirects. Raises
+// "entity not found: " + the id reached, or "redirect loop starting at " + id.
+std::string resolveId(const Store& store, std::string_view id);
+
+// Replaces the file's whole content or leaves it as it was: the text goes to
+// a temporary file beside it (a name unique to this process, never ending in
+// ".md"), which is synced and renamed over the target; the directory is
+// synced after. Missing parent directories are created. On failure the
+// temporary file is removed and IoError raised.
+void writeFileAtomic(const std::string& path, std::string_view text);
+
+// The init command: creates dir, dir/entities, the default schema.md and an
+// empty relations.tsv (an existing relations.tsv is kept as it is).
+std::string initStore(const std::string& dir);
+
+}  // namespace vetkar

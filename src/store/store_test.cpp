@@ -1,0 +1,160 @@
+#include "store/store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/error.h"
+#include "store/entity_file.h"
+#include "store/relations_file.h"
+#include "store/schema.h"
+
+namespace vetkar {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vetkar-store-test-" + std::to_string(::testing::UnitTest::GetInstance()
+                                                      ->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "entities");
+    write("schema.md", std::string(defaultSchema()));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string dir() const { return dir_.string(); }
+
+  fs::path dir_;
+};
+
+std::string failure(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const VetkarError& error) {
+    return error.what();
+  }
+  return "(no failure)";
+}
+
+TEST_F(StoreTest, LoadsEntitiesInFileNameOrderAndRecordsProblems) {
+  write("entities/b.md", "---\nid: x\ntype: concept\n---\n");
+  write("entities/a.md", "---\nid: x\ntype: concept\n---\nfrom a\n");
+  write("entities/foo.md", "---\nid: bar\ntype: concept\n---\n");
+  write("entities/a-b.md", "---\nid: a-b\ntype: person\n---\n");
+  write("entities/bad.md", "no front-matter\n");
+  write("entities/x.md.tmp", "---\nid: tmp\ntype: concept\n---\n");
+  fs::create_directory(dir_ / "entities" / "dir.md");
+  write("relations.tsv", "a-b\tuses\tx\nbroken\n");
+
+  Store store = loadStore(dir());
+  std::vector<std::string> ids;
+  for (const Entity& e : store.entities) ids.push_back(e.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a-b", "x", "bar"}));
+  EXPECT_EQ(store.entities.find("x")->body, "from a");
+  EXPECT_EQ(store.entities.find("bar")->file, "foo");
+  EXPECT_EQ(store.entityErrors,
+            (std::vector<std::string>{"entities/b.md: duplicate id x",
+                                      "entities/bad.md: missing front-matter"}));
+  ASSERT_EQ(store.relations.size(), 1u);
+  EXPECT_EQ(store.malformedLines, (std::vector<std::string>{"line 2: broken"}));
+  EXPECT_TRUE(store.schemaErrors.empty());
+  EXPECT_EQ(store.verbs.size(), 8u);
+}
+
+TEST_F(StoreTest, SchemaOnlyDirectoryLoadsEmpty) {
+  fs::remove(dir_ / "entities");
+  Store store = loadStore(dir());
+  EXPECT_TRUE(store.entities.empty());
+  EXPECT_TRUE(store.relations.empty());
+  EXPECT_TRUE(store.entityErrors.empty());
+  EXPECT_TRUE(store.malformedLines.empty());
+}
+
+TEST_F(StoreTest, LoadFailures) {
+  EXPECT_EQ(failure([&] { loadStore(dir() + "/missing"); }),
+            "data dir not found: " + dir() + "/missing");
+  fs::remove(dir_ / "schema.md");
+  fs::create_directory(dir_ / "schema.md");
+  EXPECT_EQ(failure([&] { loadStore(dir()); }),
+            "schema.md not found in " + dir() + " (try: vetkar init)");
+}
+
+TEST_F(StoreTest, ResolveFollowsRedirectsUpToTen) {
+  Store store;
+  auto add = [&](const std::string& id, const std::string& redirect) {
+    Entity e;
+    e.id = id;
+    e.type = "concept";
+    e.redirect = redirect;
+    store.entities.put(e);
+  };
+  add("live", "");
+  add("a", "live");
+  add("dangling", "gone");
+  add("loop1", "loop2");
+  add("loop2", "loop1");
+  // chain c0 -> c1 -> ... -> c10 (live): ten redirects resolve
+  for (int i = 0; i < 10; ++i) add("c" + std::to_string(i), "c" + std::to_string(i + 1));
+  add("c10", "");
+  add("d", "c0");  // eleven redirects do not
+  EXPECT_EQ(resolveId(store, "live"), "live");
+  EXPECT_EQ(resolveId(store, "a"), "live");
+  EXPECT_EQ(resolveId(store, "c0"), "c10");
+  EXPECT_EQ(failure([&] { resolveId(store, "d"); }), "redirect loop starting at d");
+  EXPECT_EQ(failure([&] { resolveId(store, "loop1"); }), "redirect loop starting at loop1");
+  EXPECT_EQ(failure([&] { resolveId(store, "dangling"); }), "entity not found: gone");
+  EXPECT_EQ(failure([&] { resolveId(store, "nope"); }), "entity not found: nope");
+}
+
+TEST_F(StoreTest, SavesReplaceFilesAndLeaveNoTemporaryFile) {
+  Store store = loadStore(dir());
+  store.relations = {{"b", "uses", "a", ""}, {"a", "uses", "b", "n"}};
+  saveRelations(store);
+  EXPECT_EQ(read("relations.tsv"), "a\tuses\tb\tn\nb\tuses\ta\n");
+  EXPECT_EQ(store.relations.front().subject, "a");
+
+  Entity e;
+  e.id = "new";
+  e.type = "concept";
+  e.label = "New";
+  saveEntity(store, e);
+  EXPECT_TRUE(store.entities.contains("new"));
+  EXPECT_EQ(read("entities/new.md"), formatEntity(e));
+
+  for (const auto& entry : fs::recursive_directory_iterator(dir_))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+
+  e.id = "../escape";
+  EXPECT_EQ(failure([&] { saveEntity(store, e); }), "unsafe entity id: ../escape");
+  EXPECT_FALSE(fs::exists(dir_ / "escape.md"));
+}
+
+TEST_F(StoreTest, InitKeepsAnExistingRelationsFile) {
+  fs::remove_all(dir_);
+  std::string nested = dir() + "/deep/er";
+  EXPECT_EQ(initStore(nested), "initialized " + nested);
+  EXPECT_TRUE(fs::is_directory(nested + "/entities"));
+  EXPECT_EQ(fs::file_size(nested + "/relations.tsv"), 0u);
+  EXPECT_EQ(failure([&] { initStore(nested); }), "schema.md already exists in " + nested);
+
+  fs::remove(nested + "/schema.md");
+  std::ofstream(nested + "/relations.tsv") << "a\tuses\tb\n";
+  initStore(nested);
+  EXPECT_EQ(fs::file_size(nested + "/relations.tsv"), 9u);
+}
+
+}  // namespace
+}  // namespace vetkar

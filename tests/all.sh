@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds vetkar and runs every test: the unit tests and the command
+# transcripts, all registered with CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tests/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,0 +1,11 @@
+# Sourced by every transcript: runs the build under test through VETKAR
+# (optionally VETKAR_EMULATOR, e.g. wine) and starts from a clean
+# environment, so that no outer data dir, person or machine leaks in.
+unset VETKAR_DIR MEMORY_PERSON VETKAR_MACHINE
+vetkar() {
+  if [ -n "${VETKAR_EMULATOR:-}" ]; then
+    "$VETKAR_EMULATOR" "$VETKAR" "$@"
+  else
+    "$VETKAR" "$@"
+  fi
+}
