@@ -10,7 +10,8 @@
 #include "core/model.h"
 #include "platform/platform.h"
 #include "store/store.h"
-// context and entity commands
+// context and preferences
+// entity commands
 // relation editing, rm and merge
 // queries
 // lint
@@ -38,8 +39,17 @@ struct Command {
   std::string (*handler)(CommandCall& call);
 };
 
+// One row per command. A row checks its arguments (requireArgs and the
+// parsers of cli/arguments.h) and calls its handler, for example:
+//   {"label", true,
+//    [](CommandCall& call) {
+//      requireArgs(call.arguments, 2, "label <id> <new label>");
+//      return labelEntity(call.store, call.arguments[1],
+//                         joinArguments(call.arguments, 2));
+//    }},
 const std::vector<Command> kCommands = {
-    // context and entity commands
+    // context and preferences
+    // entity commands
     // relation editing, rm and merge
     // queries
     // lint
