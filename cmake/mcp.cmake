@@ -13,3 +13,4 @@ if(VETKAR_BUILD_MCP)
   add_executable(vetkar-mcp src/mcp/main.cpp)
   target_link_libraries(vetkar-mcp PRIVATE vetkar_mcp_lib)
 endif()
+
