@@ -11,7 +11,10 @@
 #include "platform/platform.h"
 #include "store/store.h"
 // context and preferences
+#include "context/context.h"
+#include "query/prefs.h"
 // entity commands
+#include "edit/entity_commands.h"
 // relation editing, rm and merge
 // queries
 // lint
@@ -49,7 +52,37 @@ struct Command {
 //    }},
 const std::vector<Command> kCommands = {
     // context and preferences
+    {"context", false,
+     [](CommandCall& call) {
+       return contextCommand(call.store, call.currentDirectory);
+     }},
+    {"prefs", false,
+     [](CommandCall& call) { return prefs(call.store, call.currentDirectory); }},
     // entity commands
+    {"new", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "new <id> <type> [label]");
+       return newEntity(call.store, call.arguments[1], call.arguments[2],
+                        joinArguments(call.arguments, 3));
+     }},
+    {"label", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "label <id> <new label>");
+       return labelEntity(call.store, call.arguments[1],
+                          joinArguments(call.arguments, 2));
+     }},
+    {"alias", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "alias <id> <alias>");
+       return addAlias(call.store, call.arguments[1],
+                       joinArguments(call.arguments, 2));
+     }},
+    {"unalias", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "unalias <id> <alias>");
+       return removeAlias(call.store, call.arguments[1],
+                          joinArguments(call.arguments, 2));
+     }},
     // relation editing, rm and merge
     // queries
     // lint
