@@ -57,7 +57,9 @@ const std::vector<Command> kCommands = {
        return contextCommand(call.store, call.currentDirectory);
      }},
     {"prefs", false,
-     [](CommandCall& call) { return prefs(call.store, call.currentDirectory); }},
+     [](CommandCall& call) {
+       return prefs(call.store, call.currentDirectory);
+     }},
     // entity commands
     {"new", true,
      [](CommandCall& call) {

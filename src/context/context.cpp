@@ -22,7 +22,8 @@ size_t rootLength(std::string_view path) {
   if (!path.empty() && isSeparator(path[0])) return 1;
   bool drives = platform::kPathSeparator == '\\';
   if (drives && path.size() >= 3 && path[1] == ':' && isSeparator(path[2]) &&
-      ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z')))
+      ((path[0] >= 'a' && path[0] <= 'z') ||
+       (path[0] >= 'A' && path[0] <= 'Z')))
     return 3;
   return 0;
 }

@@ -47,7 +47,7 @@ TEST(EnvValue, ReadsTheFirstMatchingLine) {
 TEST(EnvValue, MissingFileGivesNothing) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() /
-                ("vetkar-env-test-" + std::to_string(std::random_device{}()));
+                 ("vetkar-env-test-" + std::to_string(std::random_device{}()));
   fs::remove_all(dir);
   fs::create_directories(dir / "sub.env");
   EXPECT_EQ(readEnvValue((dir / ".env").string(), "K"), "");
@@ -98,7 +98,7 @@ TEST(Slugs, Slugify) {
       {"  --Build__Box--  ", "build-box"},
       {"alice", "alice"},
       {"Alice Smith", "alice-smith"},
-      {"a\xc3\xa9" "b", "a-b"},  // non-ASCII bytes are separators
+      {"a\xc3\xa9z", "a-z"},  // non-ASCII bytes are separators
       {"x1-2", "x1-2"},
       {"(!)", ""},
       {"", ""},
@@ -123,7 +123,8 @@ TEST(Slugs, MachineUsesTheFirstLabelOfTheHostName) {
 
 TEST(Remotes, NormalizeRemote) {
   const TextCase cases[] = {
-      {"  https://GitHub.com/Owner/Tool.git \n", "https://github.com/owner/tool"},
+      {"  https://GitHub.com/Owner/Tool.git \n",
+       "https://github.com/owner/tool"},
       {"git@github.com:owner/tool.git/", "git@github.com:owner/tool"},
       {"//owner/tool//", "owner/tool"},
       {"owner/tool.git.git", "owner/tool.git"},
@@ -155,7 +156,8 @@ TEST(Remotes, RepoKeyOf) {
 }
 
 Entity entity(std::string id, std::string type,
-              std::vector<std::string> aliases = {}, std::string redirect = "") {
+              std::vector<std::string> aliases = {},
+              std::string redirect = "") {
   Entity e;
   e.id = id;
   e.type = std::move(type);
@@ -192,12 +194,12 @@ TEST(Matching, MatchEntity) {
       {"person", "ALLY", "alice-smith"},         // alias, any ASCII case
       {"person", "bob", "robert"},  // the id bob is a concept; alias wins
       {"person", "Robert", "robert"},
-      {"person", "carol", ""},    // a tombstone's id is never chosen
-      {"person", "al", "alf"},    // a tombstone's alias neither
-      {"machine", "AL", "al"},    // the slug, with its type
-      {"person", "all", ""},      // whole aliases only
-      {"person", "ally ", ""},    // the raw value, not its slug
-      {"Person", "ally", ""},     // the type compares exactly
+      {"person", "carol", ""},  // a tombstone's id is never chosen
+      {"person", "al", "alf"},  // a tombstone's alias neither
+      {"machine", "AL", "al"},  // the slug, with its type
+      {"person", "all", ""},    // whole aliases only
+      {"person", "ally ", ""},  // the raw value, not its slug
+      {"Person", "ally", ""},   // the type compares exactly
       {"person", "", ""},
   };
   for (const Case& c : cases) {

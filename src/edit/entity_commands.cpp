@@ -43,7 +43,8 @@ std::string newEntity(Store& store, const std::string& id,
     fail("unknown type: " + type + " (known: " + join(known, ", ") + ")");
   // A file that failed to load, or that declares another id, still holds
   // the name.
-  if (store.entities.contains(id) || platform::pathExists(entityPath(store, id)))
+  if (store.entities.contains(id) ||
+      platform::pathExists(entityPath(store, id)))
     fail("entity already exists: " + id);
 
   Entity entity;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/model.h"
 #include "context/context.h"
+#include "core/model.h"
 
 namespace vetkar {
 
