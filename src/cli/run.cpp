@@ -13,6 +13,9 @@
 // context and preferences
 // entity commands
 // relation editing, rm and merge
+#include "edit/link.h"
+#include "edit/merge.h"
+#include "edit/rm.h"
 // queries
 // lint
 
@@ -51,6 +54,31 @@ const std::vector<Command> kCommands = {
     // context and preferences
     // entity commands
     // relation editing, rm and merge
+    {"link", true,
+     [](CommandCall& call) {
+       const std::vector<std::string>& a = call.arguments;
+       requireArgs(a, 2, "link <s> [verb] <o> [note]");
+       if (a.size() == 3) return link(call.store, a[1], "relates-to", a[2], "");
+       return link(call.store, a[1], a[2], a[3], joinArguments(a, 4));
+     }},
+    {"unlink", true,
+     [](CommandCall& call) {
+       const std::vector<std::string>& a = call.arguments;
+       requireArgs(a, 3, "unlink <s> <verb> <o>");
+       return unlink(call.store, a[1], a[2], a[3]);
+     }},
+    {"rm", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 1, "rm <id> [--cascade]");
+       RmArguments parsed = parseRmArguments(call.arguments);
+       return rm(call.store, parsed.id, parsed.cascade);
+     }},
+    {"merge", true,
+     [](CommandCall& call) {
+       const std::vector<std::string>& a = call.arguments;
+       requireArgs(a, 2, "merge <from> <into>");
+       return merge(call.store, a[1], a[2]);
+     }},
     // queries
     // lint
 };
