@@ -17,6 +17,9 @@
 #include "edit/merge.h"
 #include "edit/rm.h"
 // queries
+#include "query/find.h"
+#include "query/path.h"
+#include "query/rel.h"
 // lint
 
 namespace vetkar {
@@ -80,6 +83,28 @@ const std::vector<Command> kCommands = {
        return merge(call.store, a[1], a[2]);
      }},
     // queries
+    {"rel", false,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 1, "rel <id>");
+       return rel(call.store, call.arguments[1]);
+     }},
+    {"who", false,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "who <verb> <id>");
+       return who(call.store, call.arguments[1], call.arguments[2]);
+     }},
+    {"find", false,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 1, "find <text>");
+       return find(call.store, joinArguments(call.arguments, 1));
+     }},
+    {"path", false,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "path <a> <b> [maxdepth=4]");
+       int64_t maxdepth =
+           call.arguments.size() > 3 ? parseMaxDepth(call.arguments[3]) : 4;
+       return path(call.store, call.arguments[1], call.arguments[2], maxdepth);
+     }},
     // lint
 };
 
