@@ -30,7 +30,8 @@ void dropCoveredRelatesTo(std::vector<Relation>& working,
   for (size_t i = 0; i < working.size(); ++i) {
     const Relation& r = working[i];
     if (r.verb == "relates-to") continue;
-    auto [found, added] = leastTyped.try_emplace(PairKey(r.subject, r.object), i);
+    auto [found, added] =
+        leastTyped.try_emplace(PairKey(r.subject, r.object), i);
     // Strictly less: of identical triples the first in the list is chosen.
     if (!added && compareRelations(r, working[found->second]) < 0)
       found->second = i;
@@ -46,7 +47,8 @@ void dropCoveredRelatesTo(std::vector<Relation>& working,
     if (found == leastTyped.end()) continue;
     covered[i] = any = true;
     Relation& typed = working[found->second];
-    std::string line = "removed relation " + tripleText(r) + noteSuffix(r.note) +
+    std::string line = "removed relation " + tripleText(r) +
+                       noteSuffix(r.note) +
                        " (pair already linked by a typed verb)";
     if (!r.note.empty()) {
       typed.note = typed.note.empty() ? r.note : typed.note + " | " + r.note;
@@ -131,7 +133,8 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines) {
 
   std::unordered_map<std::string_view, size_t> byId;
   byId.reserve(tombstones.size());
-  for (size_t i = 0; i < tombstones.size(); ++i) byId.emplace(tombstones[i].id, i);
+  for (size_t i = 0; i < tombstones.size(); ++i)
+    byId.emplace(tombstones[i].id, i);
   auto countReference = [&](std::string_view id) {
     auto found = byId.find(id);
     if (found != byId.end()) ++tombstones[found->second].references;
@@ -141,7 +144,8 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines) {
     if (r.object != r.subject) countReference(r.object);
   }
   // A tombstone that redirects to itself refers to itself and stays.
-  for (const Tombstone& tombstone : tombstones) countReference(tombstone.redirect);
+  for (const Tombstone& tombstone : tombstones)
+    countReference(tombstone.redirect);
 
   std::priority_queue<size_t, std::vector<size_t>, std::greater<>> unreferenced;
   for (size_t i = 0; i < tombstones.size(); ++i)
@@ -151,10 +155,10 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines) {
     unreferenced.pop();
     const Entity* entity = store.entities.find(tombstone.id);
     std::string path = loadedEntityPath(store, *entity);
-    std::string name = isSafeEntityId(entity->id) &&
-                               path == entityPath(store, entity->id)
-                           ? entity->id
-                           : entity->file;
+    std::string name =
+        isSafeEntityId(entity->id) && path == entityPath(store, entity->id)
+            ? entity->id
+            : entity->file;
     if (platform::pathExists(path)) platform::removeFile(path);
     store.entities.erase(tombstone.id);
     lines.push_back("removed tombstone entities/" + name + ".md (merged into " +

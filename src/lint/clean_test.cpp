@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 // The clean-up written the slow and obvious way: every pair compared, every
 // judgement a fresh search over a copy of the list, every tombstone pass
 // restarted from the first entity. The fast version must agree with it.
-bool slowReaches(const std::vector<Relation>& relations, const std::string& verb,
-                 const std::string& start, const std::string& target) {
+bool slowReaches(const std::vector<Relation>& relations,
+                 const std::string& verb, const std::string& start,
+                 const std::string& target) {
   std::vector<std::string> visited{start}, stack{start};
   while (!stack.empty()) {
     std::string current = stack.back();
@@ -150,11 +151,11 @@ std::string read(const fs::path& path) {
 class CleanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("vetkar-clean-test-" +
-             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        fs::temp_directory_path() /
+        ("vetkar-clean-test-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -187,8 +188,8 @@ class CleanTest : public ::testing::Test {
 // themselves or to nothing, and files whose name is not their id.
 void writeRandomData(std::mt19937& random, const std::string& dir) {
   const std::vector<std::string> pool = {"a", "b", "c", "d", "e", "f"};
-  const std::vector<std::string> verbs = {"part-of", "part-of", "relates-to",
-                                          "relates-to", "uses", "supersedes",
+  const std::vector<std::string> verbs = {"part-of",    "part-of", "relates-to",
+                                          "relates-to", "uses",    "supersedes",
                                           "contains"};
   const std::vector<std::string> notes = {"", "", "n1", "n2"};
   auto pick = [&](const std::vector<std::string>& from) {
@@ -251,8 +252,8 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
       twoNotesJoined += r.note.find(" | ") != std::string::npos;
     partOfRemoved += fastText.find("(implied by") != std::string::npos;
     size_t removedTombstones = 0;
-    for (size_t at = 0; (at = fastText.find("removed tombstone", at)) !=
-                        std::string::npos;
+    for (size_t at = 0;
+         (at = fastText.find("removed tombstone", at)) != std::string::npos;
          ++at)
       ++removedTombstones;
     tombstoneChains += removedTombstones >= 3;
@@ -273,7 +274,8 @@ TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {
   std::string dir = makeDir("mem");
   write(fs::path(dir) / "entities" / "old.md",
         "---\nid: t\ntype: concept\nredirect: x\n---\n");
-  write(fs::path(dir) / "entities" / "x.md", "---\nid: x\ntype: concept\n---\n");
+  write(fs::path(dir) / "entities" / "x.md",
+        "---\nid: x\ntype: concept\n---\n");
   write(fs::path(dir) / "entities" / "q.md",
         "---\nid: old\ntype: concept\nredirect: x\n---\n");
   Store store = loadStore(dir);
@@ -320,7 +322,8 @@ TEST_F(CleanTest, RefusesMalformedRelationsBeforeChangingAnything) {
                  "relations.tsv has malformed lines (run lint): line 2: "
                  "broken line");
   }
-  EXPECT_EQ(read(fs::path(dir) / "relations.tsv"), "a\tpart-of\ta\nbroken line\n");
+  EXPECT_EQ(read(fs::path(dir) / "relations.tsv"),
+            "a\tpart-of\ta\nbroken line\n");
   EXPECT_EQ(listEntities(dir), std::vector<std::string>{"t.md"});
 }
 

@@ -47,8 +47,10 @@ std::string relationKey(const Relation& r) {
 LintReport lintReport(const Store& store) {
   std::vector<std::string> errors, warnings;
 
-  for (const std::string& message : store.schemaErrors) errors.push_back(message);
-  for (const std::string& message : store.entityErrors) errors.push_back(message);
+  for (const std::string& message : store.schemaErrors)
+    errors.push_back(message);
+  for (const std::string& message : store.entityErrors)
+    errors.push_back(message);
   for (const std::string& message : store.malformedLines)
     errors.push_back("relations.tsv: malformed " + message);
 
@@ -71,7 +73,8 @@ LintReport lintReport(const Store& store) {
         warnings.push_back("relation references merged tombstone " + *id +
                            ": " + relationKey(r));
     }
-    if (r.subject == r.object) errors.push_back("self relation: " + relationKey(r));
+    if (r.subject == r.object)
+      errors.push_back("self relation: " + relationKey(r));
     if (!seen.insert(TripleKey(r)).second)
       errors.push_back("duplicate relation: " + relationKey(r));
     if (!match) continue;

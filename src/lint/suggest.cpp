@@ -99,8 +99,8 @@ std::vector<std::string> latestSuperseders(const RelationGraph& supersedes,
   return heads;
 }
 
-std::vector<std::string> latestSuperseders(const std::vector<Relation>& relations,
-                                           const std::string& id) {
+std::vector<std::string> latestSuperseders(
+    const std::vector<Relation>& relations, const std::string& id) {
   return latestSuperseders(RelationGraph(relations, isSupersedes), id);
 }
 
@@ -128,10 +128,9 @@ std::string lintSuggest(const Store& store) {
     if (r.verb != "contradicts") continue;
     if (!isLive(store, r.object) || !isLive(store, r.subject)) continue;
     if (!contradicted.insert(r.object).second) continue;
-    suggestions.push_back("[contradicted] " + r.subject + " contradicts " +
-                          r.object + " (" + r.object +
-                          " is the older statement) -> supersede or rm " +
-                          r.object);
+    suggestions.push_back(
+        "[contradicted] " + r.subject + " contradicts " + r.object + " (" +
+        r.object + " is the older statement) -> supersede or rm " + r.object);
   }
 
   std::unordered_map<std::string_view, size_t> counts =

@@ -19,8 +19,8 @@ std::string lintSuggest(const Store& store);
 // The ids at the heads of the supersedes chains above `id`, sorted, without
 // `id` itself. The heads need not be entities. Members of a supersedes cycle
 // have no head.
-std::vector<std::string> latestSuperseders(const std::vector<Relation>& relations,
-                                           const std::string& id);
+std::vector<std::string> latestSuperseders(
+    const std::vector<Relation>& relations, const std::string& id);
 
 // The same over a graph of supersedes relations only, built once for many
 // ids (RelationGraph with a keep filter for the verb "supersedes").

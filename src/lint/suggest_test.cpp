@@ -24,7 +24,8 @@ std::vector<std::string> slowLatestSuperseders(
     stack.pop_back();
     std::vector<std::string> subjects;
     for (const Relation& r : relations)
-      if (r.verb == "supersedes" && r.object == c) subjects.push_back(r.subject);
+      if (r.verb == "supersedes" && r.object == c)
+        subjects.push_back(r.subject);
     if (subjects.empty()) {
       if (c != x && !contains(result, c)) result.push_back(c);
       continue;
@@ -55,8 +56,8 @@ std::string slowSuggest(const Store& store) {
   for (const std::string& x : live) {
     std::vector<std::string> h = slowLatestSuperseders(store.relations, x);
     if (!h.empty())
-      list.push_back("[superseded] " + x + " is superseded by " + join(h, ", ") +
-                     " -> rm " + x);
+      list.push_back("[superseded] " + x + " is superseded by " +
+                     join(h, ", ") + " -> rm " + x);
   }
 
   std::vector<std::string> reported;
@@ -65,9 +66,9 @@ std::string slowSuggest(const Store& store) {
     if (contains(live, r.object) && contains(live, r.subject) &&
         !contains(reported, r.object)) {
       reported.push_back(r.object);
-      list.push_back("[contradicted] " + r.subject + " contradicts " + r.object +
-                     " (" + r.object + " is the older statement) -> supersede or rm " +
-                     r.object);
+      list.push_back("[contradicted] " + r.subject + " contradicts " +
+                     r.object + " (" + r.object +
+                     " is the older statement) -> supersede or rm " + r.object);
     }
   }
 
@@ -93,7 +94,8 @@ std::string slowSuggest(const Store& store) {
     for (size_t i = 0; i < m.size(); ++i) {
       for (size_t j = i + 1; j < m.size(); ++j) {
         std::string b = m[i], a = m[j];
-        size_t cb = slowRelationCount(store, b), ca = slowRelationCount(store, a);
+        size_t cb = slowRelationCount(store, b),
+               ca = slowRelationCount(store, a);
         std::string keeper = ca > cb ? a : cb > ca ? b : std::min(a, b);
         std::string other = keeper == a ? b : a;
         if (std::find(done.begin(), done.end(), std::pair(other, keeper)) !=
@@ -122,8 +124,8 @@ Store randomStore(std::mt19937& random) {
   const std::vector<std::string> pool = {"a", "b", "c", "d", "e", "f", "g"};
   const std::vector<std::string> verbs = {"supersedes", "supersedes",
                                           "contradicts", "uses", "relates-to"};
-  const std::vector<std::string> names = {"Data Base", "database", "DATA_BASE",
-                                          "x", "X.", "-", "db", "other"};
+  const std::vector<std::string> names = {
+      "Data Base", "database", "DATA_BASE", "x", "X.", "-", "db", "other"};
   auto pick = [&](const std::vector<std::string>& from) {
     return from[random() % from.size()];
   };
@@ -139,8 +141,8 @@ Store randomStore(std::mt19937& random) {
     store.entities.put(e);
   }
   for (size_t n = random() % 12; n > 0; --n)
-    store.relations.push_back(
-        {random() % 10 == 0 ? "gone" : pick(pool), pick(verbs), pick(pool), ""});
+    store.relations.push_back({random() % 10 == 0 ? "gone" : pick(pool),
+                               pick(verbs), pick(pool), ""});
   return store;
 }
 
@@ -159,7 +161,8 @@ TEST(Suggest, AgreesWithTheSlowPassesOnRandomGraphs) {
           << id;
     std::string text = lintSuggest(store);
     ASSERT_EQ(text, slowSuggest(store));
-    for (int k = 0; k < 4; ++k) counts[k] += text.find(kinds[k]) != std::string::npos;
+    for (int k = 0; k < 4; ++k)
+      counts[k] += text.find(kinds[k]) != std::string::npos;
   }
   for (int k = 0; k < 4; ++k) EXPECT_GT(counts[k], 100u) << kinds[k];
 }
@@ -171,7 +174,9 @@ TEST(Suggest, LatestSuperseders) {
     std::vector<std::string> heads;
   } cases[] = {
       // a chain: only its head, never the id asked for
-      {{{"b", "supersedes", "a", ""}, {"c", "supersedes", "b", ""}}, "a", {"c"}},
+      {{{"b", "supersedes", "a", ""}, {"c", "supersedes", "b", ""}},
+       "a",
+       {"c"}},
       {{{"b", "supersedes", "a", ""}, {"c", "supersedes", "b", ""}}, "c", {}},
       // two heads come back sorted, each once even when reached twice
       {{{"c", "supersedes", "a", ""},
@@ -179,7 +184,9 @@ TEST(Suggest, LatestSuperseders) {
         {"b", "supersedes", "c", ""}},
        "a",
        {"b"}},
-      {{{"c", "supersedes", "a", ""}, {"b", "supersedes", "a", ""}}, "a", {"b", "c"}},
+      {{{"c", "supersedes", "a", ""}, {"b", "supersedes", "a", ""}},
+       "a",
+       {"b", "c"}},
       // a cycle has no head; a head above a cycle is found
       {{{"a", "supersedes", "b", ""}, {"b", "supersedes", "a", ""}}, "a", {}},
       {{{"a", "supersedes", "b", ""},
