@@ -154,14 +154,12 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines) {
     const Tombstone& tombstone = tombstones[unreferenced.top()];
     unreferenced.pop();
     const Entity* entity = store.entities.find(tombstone.id);
+    // The file it was read from, never another one that its id names.
+    std::string file = entity->file;
     std::string path = loadedEntityPath(store, *entity);
-    std::string name =
-        isSafeEntityId(entity->id) && path == entityPath(store, entity->id)
-            ? entity->id
-            : entity->file;
     if (platform::pathExists(path)) platform::removeFile(path);
     store.entities.erase(tombstone.id);
-    lines.push_back("removed tombstone entities/" + name + ".md (merged into " +
+    lines.push_back("removed tombstone entities/" + file + ".md (merged into " +
                     tombstone.redirect + ", unreferenced)");
     auto target = byId.find(tombstone.redirect);
     if (target != byId.end() && --tombstones[target->second].references == 0)

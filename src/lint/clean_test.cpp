@@ -124,14 +124,11 @@ std::string slowClean(Store& store) {
       }
     }
     if (chosen == nullptr) break;
-    fs::path path = fs::path(store.dir) / "entities" / (chosen->id + ".md");
-    if (!fs::is_regular_file(path))
-      path = fs::path(store.dir) / "entities" / (chosen->file + ".md");
-    fs::remove(path);
-    std::string name = path.filename().string();
-    name.resize(name.size() - 3);
-    lines.push_back("removed tombstone entities/" + name + ".md (merged into " +
-                    chosen->redirect + ", unreferenced)");
+    // Always the file it was read from: a file named after its id belongs
+    // to another entity or is a losing duplicate.
+    fs::remove(fs::path(store.dir) / "entities" / (chosen->file + ".md"));
+    lines.push_back("removed tombstone entities/" + chosen->file +
+                    ".md (merged into " + chosen->redirect + ", unreferenced)");
     std::string id = chosen->id;
     store.entities.erase(id);
   }
@@ -269,23 +266,22 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
 }
 
 TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {
-  // old.md holds the tombstone t, and the file named after t's redirect
-  // target does not exist; a second tombstone's id matches another's file.
+  // old.md holds the tombstone t and sorts before t.md, which then loses as
+  // a duplicate of t: t.md is someone's data and must stay.
   std::string dir = makeDir("mem");
   write(fs::path(dir) / "entities" / "old.md",
         "---\nid: t\ntype: concept\nredirect: x\n---\n");
+  write(fs::path(dir) / "entities" / "t.md",
+        "---\nid: t\ntype: concept\n---\nkeep me\n");
   write(fs::path(dir) / "entities" / "x.md",
         "---\nid: x\ntype: concept\n---\n");
-  write(fs::path(dir) / "entities" / "q.md",
-        "---\nid: old\ntype: concept\nredirect: x\n---\n");
   Store store = loadStore(dir);
-  // t's own path entities/t.md is missing, so its loaded file old.md goes;
-  // then old's own path is gone too, so its loaded file q.md goes.
   EXPECT_EQ(lintClean(store),
-            "removed tombstone entities/old.md (merged into x, unreferenced)\n"
-            "removed tombstone entities/q.md (merged into x, unreferenced)");
-  EXPECT_EQ(listEntities(dir), std::vector<std::string>{"x.md"});
+            "removed tombstone entities/old.md (merged into x, unreferenced)");
+  EXPECT_EQ(listEntities(dir), (std::vector<std::string>{"t.md", "x.md"}));
   EXPECT_EQ(ids(store), std::vector<std::string>{"x"});
+  EXPECT_EQ(read(fs::path(dir) / "entities" / "t.md"),
+            "---\nid: t\ntype: concept\n---\nkeep me\n");
 }
 
 TEST_F(CleanTest, UnsafeIdDeletesOnlyItsOwnFile) {

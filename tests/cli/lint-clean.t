@@ -101,32 +101,44 @@ relation.
   x.md
   y.md
 
-The file deleted is the one named after the tombstone's id when it exists,
-otherwise the file the tombstone was read from. A hand-edited id that is
-not a safe file name only ever deletes the file it came from. A read-only
-file is deleted too.
+The file deleted is always the one the tombstone was read from, never
+another one that its id names: here dup.md lost to a-dup.md as a duplicate
+and holds other data. A hand-edited id that is not a safe file name only
+deletes the file it came from, and a read-only file is deleted too.
 
   $ entity s x renamed
+  $ entity dup x a-dup
+  $ printf -- '---\nid: dup\ntype: concept\n---\nkeep me\n' > mem/entities/dup.md
   $ entity ../x x evil
   $ echo 'not an entity' > mem/x.md
   $ entity w x
   $ chmod a-w mem/entities/w.md
   $ vetkar --dir mem lint --clean
+  removed tombstone entities/a-dup.md (merged into x, unreferenced)
   removed tombstone entities/evil.md (merged into x, unreferenced)
   removed tombstone entities/renamed.md (merged into x, unreferenced)
   removed tombstone entities/w.md (merged into x, unreferenced)
+  error: entities/dup.md: duplicate id dup
   warning: relation references merged tombstone kept: x uses kept
   warning: orphan entity: y
-  0 errors, 2 warnings
+  1 errors, 2 warnings
+  [1]
   $ ls mem/entities
+  dup.md
   kept.md
   mid.md
   x.md
   y.md
-  $ cat mem/x.md
+  $ cat mem/x.md mem/entities/dup.md
   not an entity
+  ---
+  id: dup
+  type: concept
+  ---
+  keep me
   $ vetkar --dir mem lint --clean
   nothing to clean
   warning: relation references merged tombstone kept: x uses kept
+  warning: orphan entity: dup
   warning: orphan entity: y
-  0 errors, 2 warnings
+  0 errors, 3 warnings
