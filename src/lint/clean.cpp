@@ -7,6 +7,7 @@
 
 #include "core/graph.h"
 #include "core/text.h"
+#include "lint/report.h"
 #include "lint/triple_key.h"
 #include "platform/platform.h"
 #include "query/display.h"
@@ -16,10 +17,6 @@
 namespace vetkar {
 
 namespace {
-
-std::string tripleText(const Relation& r) {
-  return r.subject + " " + r.verb + " " + r.object;
-}
 
 // A generic relates-to adds nothing once another verb links the same two
 // entities; its note is kept on the least typed relation of the pair so that
@@ -47,12 +44,12 @@ void dropCoveredRelatesTo(std::vector<Relation>& working,
     if (found == leastTyped.end()) continue;
     covered[i] = any = true;
     Relation& typed = working[found->second];
-    std::string line = "removed relation " + tripleText(r) +
+    std::string line = "removed relation " + relationKey(r) +
                        noteSuffix(r.note) +
                        " (pair already linked by a typed verb)";
     if (!r.note.empty()) {
       typed.note = typed.note.empty() ? r.note : typed.note + " | " + r.note;
-      line += "; note appended to " + tripleText(typed);
+      line += "; note appended to " + relationKey(typed);
     }
     lines.push_back(std::move(line));
   }
@@ -105,7 +102,7 @@ void dropImpliedPartOf(std::vector<Relation>& working,
     if (!implied) continue;
     removed[j] = any = true;
     const Relation& r = working[j];
-    lines.push_back("removed relation " + tripleText(r) + noteSuffix(r.note) +
+    lines.push_back("removed relation " + relationKey(r) + noteSuffix(r.note) +
                     " (implied by a part-of chain)");
   }
   if (!any) return;

@@ -38,11 +38,11 @@ class VerbCache {
   std::unordered_map<std::string_view, std::optional<VerbMatch>> matches_;
 };
 
-std::string relationKey(const Relation& r) {
-  return r.subject + " " + r.verb + " " + r.object;
-}
-
 }  // namespace
+
+std::string relationKey(const Relation& relation) {
+  return relation.subject + " " + relation.verb + " " + relation.object;
+}
 
 LintReport lintReport(const Store& store) {
   std::vector<std::string> errors, warnings;
