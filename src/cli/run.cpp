@@ -24,6 +24,10 @@
 #include "query/path.h"
 #include "query/rel.h"
 // lint
+#include "core/text.h"
+#include "lint/clean.h"
+#include "lint/report.h"
+#include "lint/suggest.h"
 
 namespace vetkar {
 
@@ -141,6 +145,19 @@ const std::vector<Command> kCommands = {
        return path(call.store, call.arguments[1], call.arguments[2], maxdepth);
      }},
     // lint
+    {"lint", false,
+     [](CommandCall& call) {
+       LintArguments options = parseLintArguments(call.arguments);
+       std::vector<std::string> pieces;
+       // The clean-up runs first, so the report describes the cleaned data.
+       if (options.clean) pieces.push_back(lintClean(call.store));
+       LintReport report = lintReport(call.store);
+       pieces.push_back(std::move(report.text));
+       if (options.suggest)
+         pieces.push_back("suggestions:\n" + lintSuggest(call.store));
+       if (report.errors > 0) call.status = 1;
+       return join(pieces, "\n");
+     }},
 };
 
 const Command* findCommand(std::string_view name) {
