@@ -6,6 +6,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS vetkar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The MCP server, when it is built, goes beside the tool it serves.
+if(TARGET vetkar-mcp)
+  install(TARGETS vetkar-mcp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # --- manual pages -----------------------------------------------------------
 # The pages are written in scdoc under doc/ and turned into roff at build
@@ -128,7 +132,7 @@ if(VETKAR_BUILD_TESTS AND UNIX)
     add_test(NAME packaging.${name}
              COMMAND ${CRAM_EXECUTABLE} --shell=/bin/bash --quiet "${transcript}")
     set_tests_properties(packaging.${name} PROPERTIES
-      ENVIRONMENT "VETKAR=$<TARGET_FILE:vetkar>;VETKAR_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};VETKAR_BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
+      ENVIRONMENT "VETKAR=$<TARGET_FILE:vetkar>;VETKAR_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};VETKAR_BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR};VETKAR_MCP_BUILT=$<TARGET_EXISTS:vetkar-mcp>")
   endforeach()
   # Both run the install rules over the build tree, which writes the build's
   # install manifest; one at a time.

@@ -33,9 +33,10 @@ versions depend on the build machine).
   libc6
   libstdc++6
 
-The files, owned by root, with the binary stripped:
+The files, owned by root, with the binary stripped (and vetkar-mcp beside it
+when it is built):
 
-  $ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }'
+  $ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $6 != "./usr/bin/vetkar-mcp" { print $1, $2, $6 }'
   -rwxr-xr-x root/root ./usr/bin/vetkar
   -rw-r--r-- root/root ./usr/share/bash-completion/completions/vetkar
   -rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/vetkar.fish
@@ -43,6 +44,7 @@ The files, owned by root, with the binary stripped:
   -rw-r--r-- root/root ./usr/share/man/man5/vetkar.5.gz
   -rw-r--r-- root/root ./usr/share/zsh/site-functions/_vetkar
   $ dpkg-deb -x "$deb" root
+  $ test "$(test -x root/usr/bin/vetkar-mcp && echo 1 || echo 0)" = "$VETKAR_MCP_BUILT"
   $ file -b root/usr/bin/vetkar | grep -o -e ', stripped' -e 'not stripped'
   , stripped
 

@@ -5,13 +5,17 @@ the prefix given, where each tool looks for them.
   $ export HOME=$PWD/home LC_ALL=C MANWIDTH=80
   $ mkdir home
   $ cmake --install "$VETKAR_BUILD_DIR" --prefix "$PWD/usr" > install.log 2>&1 || cat install.log
-  $ find usr -type f | sort
+  $ find usr -type f | grep -vx usr/bin/vetkar-mcp | sort
   usr/bin/vetkar
   usr/share/bash-completion/completions/vetkar
   usr/share/fish/vendor_completions.d/vetkar.fish
   usr/share/man/man1/vetkar.1.gz
   usr/share/man/man5/vetkar.5.gz
   usr/share/zsh/site-functions/_vetkar
+
+The MCP server goes beside the tool when it is built (VETKAR_BUILD_MCP).
+
+  $ test "$(test -x usr/bin/vetkar-mcp && echo 1 || echo 0)" = "$VETKAR_MCP_BUILT"
 
 The installed binary is the tool.
 
@@ -86,3 +90,20 @@ vetkar(5) shows the default schema exactly as init writes it.
   >        printf "%s%s\n", blank, substr($0, indent); blank = ""; next }
   >      indent { exit }' vetkar.5.txt > schema.shown
   $ cmp schema.shown mem/schema.md
+
+The session in vetkar(1)'s EXAMPLES runs as shown, in a checkout whose
+origin is the project's alias (the page's home directory is /home/alice).
+
+  $ awk '/^EXAMPLES$/ { on = 1; next } /^[A-Z]/ { on = 0 }
+  >      on && /^           / { printf "%s%s\n", blank, substr($0, 12); blank = ""; block = 1; next }
+  >      on && /^$/ { if (block) blank = blank "\n"; next }
+  >      { block = 0; blank = "" }' vetkar.1.txt > session
+  $ grep -c '^\$ ' session
+  12
+  $ git init -q checkout && git -C checkout remote add origin git@example.com:alice/notes-app.git
+  $ (cd checkout && while IFS= read -r line; do
+  >   case $line in
+  >     '$ '*) printf '%s\n' "$line"; eval "${line#\$ }" > ../out 2>&1; sed "s|$HOME|/home/alice|g" ../out ;;
+  >   esac
+  > done < ../session) > transcript
+  $ diff session transcript
