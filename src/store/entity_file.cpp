@@ -95,8 +95,16 @@ void requireSafeEntityId(std::string_view id) {
   if (!isSafeEntityId(id)) fail("unsafe entity id: " + std::string(id));
 }
 
-void saveEntity(Store& store, const Entity& entity) {
+void requireSavableEntity(const Store& store, const Entity& entity) {
   requireSafeEntityId(entity.id);
+  if (entity.file != entity.id &&
+      platform::pathExists(entityPath(store, entity.id)))
+    fail("entities/" + entity.id + ".md is in the way: " + entity.id +
+         " was read from entities/" + entity.file + ".md");
+}
+
+void saveEntity(Store& store, const Entity& entity) {
+  requireSavableEntity(store, entity);
   store.entities.put(entity);
   writeFileAtomic(entityPath(store, entity.id), formatEntity(entity));
 }

@@ -157,6 +157,26 @@ can hold one).
   relations.tsv
   schema.md
 
+An entity read from a file not named after its id is saved under its id. A
+file already there (another entity, a damaged text, or, as here, a duplicate
+that lost to the file read first) is not overwritten: the edit is refused.
+
+  $ printf -- '---\nid: zed\ntype: concept\naliases: z\n---\nThe one that counts.\n' > mem/entities/a-zed.md
+  $ printf -- '---\nid: zed\ntype: concept\n---\nNotes kept by hand.\n' > mem/entities/zed.md
+  $ snap > before
+  $ vetkar --dir mem label zed Zed
+  vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
+  [1]
+  $ vetkar --dir mem alias zed zz
+  vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
+  [1]
+  $ vetkar --dir mem unalias zed z
+  vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
+  [1]
+  $ snap | cmp - before && echo unchanged
+  unchanged
+  $ rm mem/entities/a-zed.md mem/entities/zed.md
+
 alias appends a name. Commas become spaces (the aliases line is
 comma-separated), and line breaks too. The id is the one resolved.
 
