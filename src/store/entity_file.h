@@ -36,8 +36,9 @@ void requireSafeEntityId(std::string_view id);
 void requireSavableEntity(const Store& store, const Entity& entity);
 
 // Puts the entity into the Store under its id (keeping an existing position)
-// and writes its file atomically. Refuses, before writing, what
-// requireSavableEntity refuses.
+// and writes its file, entities/<id>.md, atomically. An entity read from a
+// file of another name moves: that file is deleted once the new one is in
+// place. Refuses, before writing, what requireSavableEntity refuses.
 void saveEntity(Store& store, const Entity& entity);
 
 // The file an entity was loaded from, dir/entities/<file>.md. Commands that

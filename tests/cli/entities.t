@@ -175,7 +175,27 @@ that lost to the file read first) is not overwritten: the edit is refused.
   [1]
   $ snap | cmp - before && echo unchanged
   unchanged
-  $ rm mem/entities/a-zed.md mem/entities/zed.md
+  $ rm mem/entities/zed.md
+
+With nothing in the way, the entity moves to its own name, so the edit is
+what the next run reads (the old file would otherwise win, sorting first).
+
+  $ vetkar --dir mem label zed Zed
+  label of zed: Zed
+  $ ls mem/entities | grep zed
+  zed.md
+  $ cat mem/entities/zed.md
+  ---
+  id: zed
+  type: concept
+  label: Zed
+  aliases: z
+  created: 
+  ---
+  The one that counts.
+  $ vetkar --dir mem alias zed zz
+  aliases of zed: z, zz
+  $ rm mem/entities/zed.md
 
 alias appends a name. Commas become spaces (the aliases line is
 comma-separated), and line breaks too. The id is the one resolved.

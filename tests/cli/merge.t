@@ -205,7 +205,20 @@ other entity's file changes.
   [1]
   $ unchanged
   unchanged
-  $ rm mem/entities/a-yy.md mem/entities/yy.md
+  $ rm mem/entities/yy.md
+
+With nothing in the way, the tombstone takes the entity's own name and the
+file it was read from goes, so the redirect is what the next run reads.
+
+  $ vetkar merge yy c
+  merged yy into c
+  $ ls mem/entities | grep yy
+  yy.md
+  $ vetkar rel yy | head -n 1
+  no relations for c
+  $ vetkar lint | grep -c yy
+  0
+  [1]
 
 While relations.tsv has a line it cannot read, merge refuses before it looks
 at its arguments.
