@@ -166,6 +166,10 @@ constexpr const char* kProjectKinds[] = {"app", "service", "lib", "tool",
 
 // Occurs in exactly one entity body, so `find` has a word that matches once.
 constexpr std::string_view kRareWord = "xylqorath";
+// One of the common words, found in about a fifth of the entities: a search
+// an agent might make, with a long answer. (The very first words of the list
+// are in nearly every entity.)
+constexpr std::string_view kCommonWord = "memory";
 
 // Ids the runner creates; the generator never hands them out.
 constexpr const char* kReservedIds[] = {"bench-new-entity"};
@@ -1006,7 +1010,7 @@ std::string Generator::infoJson() const {
       {"farA", id(farA_)},
       {"farB", id(farB_)},
       {"farDistance", std::to_string(farDistance_)},
-      {"commonWord", jsonString(words_.front())},
+      {"commonWord", jsonString(kCommonWord)},
       {"rareWord", jsonString(kRareWord)},
       {"rareHolder", id(static_cast<uint32_t>(rareHolder_))},
       {"mergeFrom", id(mergeFrom_)},
