@@ -101,62 +101,67 @@ constexpr const char* kVerbNames[kVerbCount] = {
 // first words turn up everywhere and the invented words at the end are rare.
 // None of them contains "xylq", which marks the one rare word (kRareWord).
 constexpr const char* kCommonWords[] = {
-    "service",  "config",   "data",     "test",     "build",    "cache",
-    "user",     "api",      "server",   "client",   "file",     "model",
-    "memory",   "agent",    "index",    "query",    "review",   "deploy",
-    "release",  "error",    "log",      "schema",   "token",    "session",
-    "script",   "network",  "storage",  "queue",    "worker",   "job",
-    "report",   "metric",   "alert",    "backup",   "plugin",   "module",
-    "package",  "version",  "branch",   "commit",   "merge",    "issue",
-    "ticket",   "design",   "draft",    "note",     "meeting",  "budget",
-    "invoice",  "contract", "customer", "partner",  "team",     "project",
-    "roadmap",  "goal",     "risk",     "policy",   "access",   "account",
-    "password", "key",      "secret",   "certificate", "domain", "email",
-    "calendar", "document", "image",    "video",    "audio",    "search",
-    "filter",   "parser",   "compiler", "runtime",  "library",  "driver",
-    "kernel",   "shell",    "editor",   "terminal", "browser",  "mobile",
-    "desktop",  "cloud",    "cluster",  "node",     "container", "pipeline",
-    "stage",    "gateway",  "proxy",    "router",   "firewall", "monitor",
-    "dashboard", "widget",  "layout",   "theme",    "font",     "color",
-    "icon",     "button",   "form",     "table",    "chart",    "graph",
-    "tree",     "list",     "map",      "stream",   "event",    "signal",
-    "timer",    "clock",    "date",     "format",   "encoding", "language",
-    "locale",   "payment",  "order",    "cart",     "product",  "price",
-    "discount", "shipping", "warehouse", "supplier", "vendor",  "license",
-    "audit",    "compliance", "privacy", "consent", "profile",  "avatar",
-    "message",  "thread",   "channel",  "feed",     "comment",  "rating",
-    "vote",     "poll",     "survey",   "course",   "lesson",   "exam",
-    "garden",   "kitchen",  "recipe",   "travel",   "flight",   "hotel",
-    "weather",  "river",    "mountain", "forest",   "harbor",   "bridge",
-    "engine",   "wheel",    "battery",  "sensor",   "camera",   "printer",
+    "service",  "config",    "data",     "test",        "build",
+    "cache",    "user",      "api",      "server",      "client",
+    "file",     "model",     "memory",   "agent",       "index",
+    "query",    "review",    "deploy",   "release",     "error",
+    "log",      "schema",    "token",    "session",     "script",
+    "network",  "storage",   "queue",    "worker",      "job",
+    "report",   "metric",    "alert",    "backup",      "plugin",
+    "module",   "package",   "version",  "branch",      "commit",
+    "merge",    "issue",     "ticket",   "design",      "draft",
+    "note",     "meeting",   "budget",   "invoice",     "contract",
+    "customer", "partner",   "team",     "project",     "roadmap",
+    "goal",     "risk",      "policy",   "access",      "account",
+    "password", "key",       "secret",   "certificate", "domain",
+    "email",    "calendar",  "document", "image",       "video",
+    "audio",    "search",    "filter",   "parser",      "compiler",
+    "runtime",  "library",   "driver",   "kernel",      "shell",
+    "editor",   "terminal",  "browser",  "mobile",      "desktop",
+    "cloud",    "cluster",   "node",     "container",   "pipeline",
+    "stage",    "gateway",   "proxy",    "router",      "firewall",
+    "monitor",  "dashboard", "widget",   "layout",      "theme",
+    "font",     "color",     "icon",     "button",      "form",
+    "table",    "chart",     "graph",    "tree",        "list",
+    "map",      "stream",    "event",    "signal",      "timer",
+    "clock",    "date",      "format",   "encoding",    "language",
+    "locale",   "payment",   "order",    "cart",        "product",
+    "price",    "discount",  "shipping", "warehouse",   "supplier",
+    "vendor",   "license",   "audit",    "compliance",  "privacy",
+    "consent",  "profile",   "avatar",   "message",     "thread",
+    "channel",  "feed",      "comment",  "rating",      "vote",
+    "poll",     "survey",    "course",   "lesson",      "exam",
+    "garden",   "kitchen",   "recipe",   "travel",      "flight",
+    "hotel",    "weather",   "river",    "mountain",    "forest",
+    "harbor",   "bridge",    "engine",   "wheel",       "battery",
+    "sensor",   "camera",    "printer",
 };
 
 constexpr const char* kFirstNames[] = {
-    "alice",  "bob",    "carol",  "dave",   "erin",   "frank",  "grace",
-    "heidi",  "ivan",   "judy",   "mallory", "niaj",  "olivia", "peggy",
-    "rupert", "sybil",  "trent",  "victor", "walter", "wendy",  "amir",
-    "bea",    "chen",   "dana",   "eli",    "fatima", "gus",    "hana",
-    "igor",   "jonas",  "kira",   "lena",   "mateo",  "nora",   "omar",
-    "priya",  "ravi",   "sara",   "tomas",  "uma",    "vera",   "yuki",
-    "zara",   "anton",  "brigit", "cyrus",  "dmitri", "elena",  "farid",
-    "greta",  "hugo",   "ines",   "jamal",  "katja",  "liam",   "mina",
-    "nils",   "odette", "pavel",  "rosa",
+    "alice", "bob",    "carol",   "dave",  "erin",   "frank", "grace",  "heidi",
+    "ivan",  "judy",   "mallory", "niaj",  "olivia", "peggy", "rupert", "sybil",
+    "trent", "victor", "walter",  "wendy", "amir",   "bea",   "chen",   "dana",
+    "eli",   "fatima", "gus",     "hana",  "igor",   "jonas", "kira",   "lena",
+    "mateo", "nora",   "omar",    "priya", "ravi",   "sara",  "tomas",  "uma",
+    "vera",  "yuki",   "zara",    "anton", "brigit", "cyrus", "dmitri", "elena",
+    "farid", "greta",  "hugo",    "ines",  "jamal",  "katja", "liam",   "mina",
+    "nils",  "odette", "pavel",   "rosa",
 };
 
 constexpr const char* kLastNames[] = {
-    "smith",   "jones",   "garcia",  "miller",  "davis",    "lopez",
-    "wilson",  "moore",   "taylor",  "thomas",  "martin",   "lee",
-    "walker",  "hall",    "allen",   "young",   "king",     "wright",
-    "scott",   "green",   "baker",   "adams",   "nelson",   "hill",
-    "campbell", "mitchell", "roberts", "carter", "phillips", "evans",
-    "turner",  "torres",  "parker",  "collins", "edwards",  "stewart",
-    "morris",  "murphy",  "cook",    "rogers",  "morgan",   "peterson",
-    "cooper",  "reed",    "bailey",  "bell",    "gomez",    "kelly",
-    "howard",  "ward",    "cox",     "diaz",    "richards", "wood",
-    "watson",  "brooks",  "bennett", "gray",    "james",    "reyes",
-    "hughes",  "price",   "myers",   "long",    "foster",   "sanders",
-    "ross",    "morales", "powell",  "sullivan", "russell", "ortiz",
-    "jenkins", "perry",   "butler",  "barnes",  "fisher",   "henderson",
+    "smith",    "jones",    "garcia",  "miller",   "davis",    "lopez",
+    "wilson",   "moore",    "taylor",  "thomas",   "martin",   "lee",
+    "walker",   "hall",     "allen",   "young",    "king",     "wright",
+    "scott",    "green",    "baker",   "adams",    "nelson",   "hill",
+    "campbell", "mitchell", "roberts", "carter",   "phillips", "evans",
+    "turner",   "torres",   "parker",  "collins",  "edwards",  "stewart",
+    "morris",   "murphy",   "cook",    "rogers",   "morgan",   "peterson",
+    "cooper",   "reed",     "bailey",  "bell",     "gomez",    "kelly",
+    "howard",   "ward",     "cox",     "diaz",     "richards", "wood",
+    "watson",   "brooks",   "bennett", "gray",     "james",    "reyes",
+    "hughes",   "price",    "myers",   "long",     "foster",   "sanders",
+    "ross",     "morales",  "powell",  "sullivan", "russell",  "ortiz",
+    "jenkins",  "perry",    "butler",  "barnes",   "fisher",   "henderson",
 };
 
 constexpr const char* kMachineKinds[] = {"laptop", "desktop", "server", "box",
@@ -193,7 +198,8 @@ class Random {
   }
   template <typename T>
   void shuffle(std::vector<T>& items) {
-    for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[below(i)]);
+    for (size_t i = items.size(); i > 1; --i)
+      std::swap(items[i - 1], items[below(i)]);
   }
 
  private:
@@ -257,7 +263,8 @@ std::string capitalized(std::string text) {
   return text;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view glue) {
+std::string joined(const std::vector<std::string>& parts,
+                   std::string_view glue) {
   std::string text;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) text += glue;
@@ -269,7 +276,8 @@ std::string joined(const std::vector<std::string>& parts, std::string_view glue)
 // The words of the memory: the common list, then invented words made of
 // syllables that never contain "x" or "q".
 std::vector<std::string> makeVocabulary(Random& random, size_t invented) {
-  std::vector<std::string> words(std::begin(kCommonWords), std::end(kCommonWords));
+  std::vector<std::string> words(std::begin(kCommonWords),
+                                 std::end(kCommonWords));
   std::unordered_set<std::string> seen(words.begin(), words.end());
   const std::string consonants = "bdfghklmnprstvz";
   const std::string vowels = "aeiou";
@@ -330,7 +338,8 @@ class Generator {
     return joined(parts, "\n");
   }
   std::string date() {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30,
+                                    31, 31, 30, 31, 30, 31};
     int year = 2022 + static_cast<int>(random_.below(4));
     int month = 1 + static_cast<int>(random_.below(12));
     int day = 1 + static_cast<int>(random_.below(kDays[month - 1]));
@@ -356,7 +365,7 @@ class Generator {
   // --- relations --------------------------------------------------------
   // Adds the relation unless it is a self relation or its triple exists;
   // relates-to is turned so the smaller id is the subject.
-  bool relate(uint32_t subject, Verb verb, uint32_t object, bool withNote = true);
+  bool relate(uint32_t subject, Verb verb, uint32_t object);
   uint32_t endpoint();  // a live entity, with a power law over popularity
   void makeForest();
   void makeSupersedes();
@@ -389,7 +398,7 @@ class Generator {
   std::unordered_set<uint32_t> quiet_;
   // Entities kept out of the forest and the supersedes chains, so that
   // merging a duplicate pair cannot close a cycle.
-  std::unordered_set<uint32_t> acyclicFree_;
+  std::unordered_set<uint32_t> mergeable_;
   std::vector<std::pair<uint32_t, uint32_t>> duplicatePairs_;  // (newer, older)
   std::vector<uint32_t> tails_;  // the far pair's private chains
 
@@ -402,13 +411,14 @@ class Generator {
   Verb hubVerb_ = kUses;
   int farDistance_ = -1;
   Relation unlink_{0, 0, kUses, {}};
-  size_t redundantPartOf_ = 0, redundantRelatesTo_ = 0,
-         tombstones_ = 0, rareHolder_ = 0;
+  size_t redundantPartOf_ = 0, redundantRelatesTo_ = 0, tombstones_ = 0,
+         rareHolder_ = 0;
   std::string contextPerson_, contextMachine_, contextProject_;
 };
 
 bool Generator::claim(const std::string& id, const std::string& label,
-                      const std::vector<std::string>& aliases, bool shareNames) {
+                      const std::vector<std::string>& aliases,
+                      bool shareNames) {
   if (ids_.count(id) != 0) return false;
   std::vector<std::string> keys;
   keys.push_back(nameKey(label));
@@ -475,12 +485,13 @@ void Generator::makeProjects(size_t count) {
     if (tries > count * 4) parts.push_back(std::to_string(tries));
     std::string id = joined(parts, "-");
     std::string label = capitalized(joined(parts, " "));
-    std::vector<std::string> aliases{
-        std::string(kRemoteOwner) + "/" + id,
-        std::string("git@") + kRemoteHost + ":" + kRemoteOwner + "/" + id + ".git"};
+    std::vector<std::string> aliases{std::string(kRemoteOwner) + "/" + id,
+                                     std::string("git@") + kRemoteHost + ":" +
+                                         kRemoteOwner + "/" + id + ".git"};
     if (!claim(id, label, aliases)) continue;
     Entity e{id, "project", label, aliases, date(), "", ""};
-    e.body = "Repository of the " + joined(parts, " ") + ".\n" + paragraph(0, 2);
+    e.body =
+        "Repository of the " + joined(parts, " ") + ".\n" + paragraph(0, 2);
     while (!e.body.empty() && e.body.back() == '\n') e.body.pop_back();
     projects_.push_back(add(std::move(e)));
     ++made;
@@ -490,10 +501,11 @@ void Generator::makeProjects(size_t count) {
 void Generator::makePreferences(size_t count) {
   static constexpr const char* kOpenings[] = {"prefer", "always", "never",
                                               "use",    "avoid",  "keep"};
-  static constexpr const char* kLinks[] = {"over", "for", "in", "with",
-                                           "before", "after"};
+  static constexpr const char* kLinks[] = {"over", "for",    "in",
+                                           "with", "before", "after"};
   for (size_t made = 0, tries = 0; made < count; ++tries) {
-    std::vector<std::string> parts{kOpenings[random_.below(std::size(kOpenings))]};
+    std::vector<std::string> parts{
+        kOpenings[random_.below(std::size(kOpenings))]};
     std::vector<std::string> topic = words(2);
     parts.push_back(topic[0]);
     parts.push_back(kLinks[random_.below(std::size(kLinks))]);
@@ -535,9 +547,10 @@ void Generator::makeConcepts(size_t count) {
 // that only differs in case and punctuation: what lint --suggest calls a
 // duplicate and merge folds together.
 void Generator::makeDuplicates(size_t count) {
-  for (size_t made = 0, tries = 0; made < count && tries < count * 20; ++tries) {
+  for (size_t made = 0, tries = 0; made < count && tries < count * 20;
+       ++tries) {
     uint32_t older = random_.pick(concepts_);
-    if (acyclicFree_.count(older) != 0) continue;
+    if (mergeable_.count(older) != 0) continue;
     std::string id = entities_[older].id + "-" + word();
     std::string label = entities_[older].label;
     std::replace(label.begin(), label.end(), ' ', '-');
@@ -547,8 +560,8 @@ void Generator::makeDuplicates(size_t count) {
     Entity e{id, "concept", label, {}, date(), "", paragraph(1, 2)};
     uint32_t newer = add(std::move(e));
     concepts_.push_back(newer);
-    acyclicFree_.insert(older);
-    acyclicFree_.insert(newer);
+    mergeable_.insert(older);
+    mergeable_.insert(newer);
     duplicatePairs_.emplace_back(newer, older);
     ++made;
   }
@@ -560,6 +573,9 @@ void Generator::makeDuplicates(size_t count) {
 // of the target).
 void Generator::makeTombstones(size_t count) {
   std::vector<uint32_t> made;
+  // Chains stay short of the ten redirects that id resolution follows.
+  std::vector<uint32_t> chainable;
+  std::unordered_map<uint32_t, int> depth;
   std::vector<uint32_t> targets = concepts_;
   targets.insert(targets.end(), projects_.begin(), projects_.end());
   for (size_t tries = 0; made.size() < count && tries < count * 20; ++tries) {
@@ -570,32 +586,37 @@ void Generator::makeTombstones(size_t count) {
     ids_.insert(id);
     std::string redirect;
     std::string type;
-    if (!made.empty() && random_.chance(0.2)) {
-      const Entity& older = entities_[random_.pick(made)];
-      redirect = older.id;
-      type = older.type;
+    int chain = 1;
+    if (!chainable.empty() && random_.chance(0.2)) {
+      uint32_t older = random_.pick(chainable);
+      redirect = entities_[older].id;
+      type = entities_[older].type;
+      chain = depth[older] + 1;
     } else {
       const Entity& target = entities_[random_.pick(targets)];
       redirect = target.id;
       type = target.type;
     }
-    Entity e{id, type, capitalized(joined(parts, " ")), {}, date(), redirect,
-             "Merged into " + redirect + "."};
-    made.push_back(add(std::move(e)));
+    Entity e{id,     type,     capitalized(joined(parts, " ")), {},
+             date(), redirect, "Merged into " + redirect + "."};
+    uint32_t tombstone = add(std::move(e));
+    made.push_back(tombstone);
+    depth[tombstone] = chain;
+    if (chain < 4) chainable.push_back(tombstone);
   }
   tombstones_ = made.size();
 }
 
-bool Generator::relate(uint32_t subject, Verb verb, uint32_t object,
-                       bool withNote) {
+bool Generator::relate(uint32_t subject, Verb verb, uint32_t object) {
   if (subject == object) return false;
   if (verb == kRelatesTo && entities_[object].id < entities_[subject].id)
     std::swap(subject, object);
   uint64_t key = (static_cast<uint64_t>(subject) * entities_.size() + object) *
-                     kVerbCount + verb;
+                     kVerbCount +
+                 verb;
   if (!triples_.insert(key).second) return false;
   Relation relation{subject, object, verb, {}};
-  if (withNote && random_.chance(0.2)) relation.note = sentence(3, 8);
+  if (random_.chance(0.2)) relation.note = sentence(3, 8);
   relations_.push_back(std::move(relation));
   return true;
 }
@@ -612,7 +633,7 @@ void Generator::makeForest() {
   std::vector<uint32_t> nodes;
   for (const auto* group : {&concepts_, &projects_, &machines_}) {
     for (uint32_t e : *group)
-      if (quiet_.count(e) == 0 && acyclicFree_.count(e) == 0) nodes.push_back(e);
+      if (quiet_.count(e) == 0 && mergeable_.count(e) == 0) nodes.push_back(e);
   }
   random_.shuffle(nodes);
   std::vector<int64_t> parent(entities_.size(), -1);
@@ -637,25 +658,30 @@ void Generator::makeForest() {
 // Chains of two to four statements, each newer one superseding the one
 // before it; an entity is in one chain at most, so there is no cycle.
 void Generator::makeSupersedes() {
-  std::vector<uint32_t> pool;
+  std::vector<uint32_t> pools[2];
   for (uint32_t e : preferences_)
-    if (quiet_.count(e) == 0) pool.push_back(e);
+    if (quiet_.count(e) == 0) pools[0].push_back(e);
   for (uint32_t e : concepts_)
-    if (quiet_.count(e) == 0 && acyclicFree_.count(e) == 0) pool.push_back(e);
-  random_.shuffle(pool);
+    if (quiet_.count(e) == 0 && mergeable_.count(e) == 0) pools[1].push_back(e);
+  size_t next[2] = {0, 0};
+  for (std::vector<uint32_t>& pool : pools) random_.shuffle(pool);
   size_t chains = std::max<size_t>(2, entityTarget_ / 300);
-  size_t next = 0;
-  for (size_t c = 0; c < chains && next + 4 <= pool.size(); ++c) {
+  for (size_t c = 0; c < chains; ++c) {
+    // Mostly preferences: a rule that replaced an older rule.
+    size_t which = random_.chance(0.6) ? 0 : 1;
+    const std::vector<uint32_t>& pool = pools[which];
     size_t length = 2 + random_.below(3);
+    if (next[which] + length > pool.size()) continue;
     for (size_t k = 1; k < length; ++k)
-      relate(pool[next + k], kSupersedes, pool[next + k - 1]);
-    next += length;
+      relate(pool[next[which] + k], kSupersedes, pool[next[which] + k - 1]);
+    next[which] += length;
   }
 }
 
 void Generator::makeContradicts() {
   size_t count = std::max<size_t>(2, entityTarget_ / 300);
-  for (size_t made = 0, tries = 0; made < count && tries < count * 10; ++tries) {
+  for (size_t made = 0, tries = 0; made < count && tries < count * 10;
+       ++tries) {
     const std::vector<uint32_t>& group =
         random_.chance(0.6) ? preferences_ : concepts_;
     uint32_t a = random_.pick(group), b = random_.pick(group);
@@ -819,8 +845,8 @@ void Generator::chooseTargets() {
   }
 
   // rm --cascade: a concept with a few dozen relations that nothing blocks.
-  uint32_t wantedDegree = static_cast<uint32_t>(
-      std::max<size_t>(4, 6 * relations_.size() / std::max<size_t>(1, entities_.size())));
+  uint32_t wantedDegree = static_cast<uint32_t>(std::max<size_t>(
+      4, 6 * relations_.size() / std::max<size_t>(1, entities_.size())));
   rmTarget_ = hub_;
   uint32_t best = UINT32_MAX;
   std::unordered_set<uint32_t> tails(tails_.begin(), tails_.end());
@@ -896,13 +922,14 @@ void Generator::generate() {
 
   // The rare word, in the middle of one body.
   rareHolder_ = concepts_[concepts_.size() / 3];
-  entities_[rareHolder_].body += "\nSee the " + std::string(kRareWord) + " notes.";
+  entities_[rareHolder_].body +=
+      "\nSee the " + std::string(kRareWord) + " notes.";
 
   // A few concepts nothing links (orphans), and a few preferences with no
   // scope (they apply everywhere).
   for (size_t k = 0; k < std::max<size_t>(2, conceptCount / 100); ++k) {
     uint32_t e = random_.pick(concepts_);
-    if (acyclicFree_.count(e) == 0 && e != rareHolder_) quiet_.insert(e);
+    if (mergeable_.count(e) == 0 && e != rareHolder_) quiet_.insert(e);
   }
   for (size_t k = 0; k < std::max<size_t>(1, preferenceCount / 100); ++k)
     quiet_.insert(random_.pick(preferences_));
@@ -931,16 +958,17 @@ void Generator::generate() {
   makeFarPair();
   chooseTargets();
 
-  std::sort(relations_.begin(), relations_.end(),
-            [this](const Relation& a, const Relation& b) {
-              const std::string& as = entities_[a.subject].id;
-              const std::string& bs = entities_[b.subject].id;
-              if (as != bs) return as < bs;
-              int verbs = std::string_view(kVerbNames[a.verb])
-                              .compare(kVerbNames[b.verb]);
-              if (verbs != 0) return verbs < 0;
-              return entities_[a.object].id < entities_[b.object].id;
-            });
+  std::sort(
+      relations_.begin(), relations_.end(),
+      [this](const Relation& a, const Relation& b) {
+        const std::string& as = entities_[a.subject].id;
+        const std::string& bs = entities_[b.subject].id;
+        if (as != bs) return as < bs;
+        int verbs =
+            std::string_view(kVerbNames[a.verb]).compare(kVerbNames[b.verb]);
+        if (verbs != 0) return verbs < 0;
+        return entities_[a.object].id < entities_[b.object].id;
+      });
 }
 
 void writeText(const fs::path& path, std::string_view text) {
@@ -1027,8 +1055,8 @@ std::string Generator::infoJson() const {
       {"person", jsonString(contextPerson_)},
       {"machine", jsonString(contextMachine_)},
       {"project", jsonString(contextProject_)},
-      {"remote", jsonString(std::string("git@") + kRemoteHost + ":" + kRemoteOwner +
-                        "/" + contextProject_ + ".git")},
+      {"remote", jsonString(std::string("git@") + kRemoteHost + ":" +
+                            kRemoteOwner + "/" + contextProject_ + ".git")},
   };
   std::string json = "{\n";
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -1078,7 +1106,8 @@ int main(int argc, char** argv) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (info.empty()) info = dir + ".json";
   if (fs::exists(dir) && !fs::is_empty(dir)) {
-    std::cerr << "vetkar_bench_generate: " << dir << " exists and is not empty\n";
+    std::cerr << "vetkar_bench_generate: " << dir
+              << " exists and is not empty\n";
     return 1;
   }
 
