@@ -24,6 +24,10 @@
 #include "query/path.h"
 #include "query/rel.h"
 // lint
+#include "core/text.h"
+#include "lint/clean.h"
+#include "lint/report.h"
+#include "lint/suggest.h"
 
 namespace vetkar {
 
@@ -141,6 +145,19 @@ const std::vector<Command> kCommands = {
        return path(call.store, call.arguments[1], call.arguments[2], maxdepth);
      }},
     // lint
+    {"lint", false,
+     [](CommandCall& call) {
+       LintArguments options = parseLintArguments(call.arguments);
+       std::vector<std::string> pieces;
+       // The clean-up runs first, so the report describes the cleaned data.
+       if (options.clean) pieces.push_back(lintClean(call.store));
+       LintReport report = lintReport(call.store);
+       pieces.push_back(std::move(report.text));
+       if (options.suggest)
+         pieces.push_back("suggestions:\n" + lintSuggest(call.store));
+       if (report.errors > 0) call.status = 1;
+       return join(pieces, "\n");
+     }},
 };
 
 const Command* findCommand(std::string_view name) {
@@ -195,15 +212,26 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
   }
 
   const Command* command = findCommand(arguments[0]);
-  // A missing directory is loadStore's to report.
-  if (platform::isDirectory(dir)) lock = lockDataDir(dir, mayWrite(command, arguments));
-  Store store = loadStore(dir);
-  if (command == nullptr)
-    fail("unknown command: " + arguments[0] + " (try --help)");
+  runOnStore(
+      dir, mayWrite(command, arguments),
+      [&](Store& store) {
+        if (command == nullptr)
+          fail("unknown command: " + arguments[0] + " (try --help)");
+        CommandCall call{store, arguments, currentDirectory, result.status};
+        return command->handler(call);
+      },
+      result);
+}
 
-  CommandCall call{store, arguments, currentDirectory, result.status};
+void runOnStore(const std::string& dir, bool exclusive,
+                const std::function<std::string(Store&)>& handler,
+                RunResult& result) {
+  std::unique_ptr<platform::DirectoryLock> lock;
+  // A missing directory is loadStore's to report.
+  if (platform::isDirectory(dir)) lock = lockDataDir(dir, exclusive);
+  Store store = loadStore(dir);
   try {
-    result.output = command->handler(call);
+    result.output = handler(store);
   } catch (const VetkarError&) {
     result.warnings = std::move(store.warnings);
     throw;
