@@ -47,6 +47,60 @@ class LineReader {
   bool done_ = false;
 };
 
+// The lines of a text that arrives in blocks, split exactly as LineReader
+// splits the whole text: a "\r\n" cut between two blocks is still one break.
+// A line cut between blocks is put together in a buffer; every other line is
+// handed on as a view into its block, valid only during the call.
+class BlockLineReader {
+ public:
+  // Calls onLine(std::string_view) for each line that the block completes.
+  template <typename OnLine>
+  void feed(std::string_view block, OnLine&& onLine);
+  // Calls onLine for the last line, the text after the last break (empty
+  // when the text ends with a break or is empty).
+  template <typename OnLine>
+  void finish(OnLine&& onLine) {
+    onLine(std::string_view(partial_));
+    partial_.clear();
+  }
+
+ private:
+  std::string partial_;  // the start of a line cut by the end of a block
+  // The last block ended with "\r": a "\n" opening the next one is the rest
+  // of that break.
+  bool afterCarriageReturn_ = false;
+};
+
+template <typename OnLine>
+void BlockLineReader::feed(std::string_view block, OnLine&& onLine) {
+  if (block.empty()) return;
+  size_t start = 0;
+  if (afterCarriageReturn_ && block.front() == '\n') start = 1;
+  afterCarriageReturn_ = false;
+  while (true) {
+    size_t pos = block.find_first_of("\r\n", start);
+    if (pos == std::string_view::npos) {
+      partial_.append(block.substr(start));
+      return;
+    }
+    std::string_view piece = block.substr(start, pos - start);
+    if (partial_.empty()) {
+      onLine(piece);
+    } else {
+      partial_.append(piece);
+      onLine(std::string_view(partial_));
+      partial_.clear();
+    }
+    start = pos + 1;
+    if (block[pos] == '\r') {
+      if (start == block.size())
+        afterCarriageReturn_ = true;
+      else if (block[start] == '\n')
+        ++start;
+    }
+  }
+}
+
 // Splits at every occurrence of `separator`, keeping empty pieces.
 std::vector<std::string_view> split(std::string_view text, char separator);
 

@@ -25,6 +25,35 @@ TEST(Text, SplitLinesCountsEachBreakKindOnce) {
   EXPECT_EQ(splitLines(""), (Lines{""}));
 }
 
+// Every way of cutting a text into two or three blocks, and into single
+// bytes, gives the lines of the whole text.
+TEST(Text, BlockLineReaderSplitsLikeTheWholeText) {
+  auto linesOf = [](const std::vector<std::string_view>& blocks) {
+    std::vector<std::string> lines;
+    BlockLineReader reader;
+    auto keep = [&](std::string_view line) { lines.emplace_back(line); };
+    for (std::string_view block : blocks) reader.feed(block, keep);
+    reader.finish(keep);
+    return lines;
+  };
+  for (std::string_view text :
+       {"a\r\nb\rc\nd", "ab\r\n\r\ncd\r", "\r\r\n\n\r", "x", "", "\n"}) {
+    std::vector<std::string> whole;
+    for (std::string_view line : splitLines(text)) whole.emplace_back(line);
+    for (size_t i = 0; i <= text.size(); ++i) {
+      for (size_t j = i; j <= text.size(); ++j) {
+        EXPECT_EQ(linesOf({text.substr(0, i), text.substr(i, j - i),
+                           text.substr(j)}),
+                  whole)
+            << "cut at " << i << " and " << j << " of " << text;
+      }
+    }
+    std::vector<std::string_view> bytes;
+    for (size_t i = 0; i < text.size(); ++i) bytes.push_back(text.substr(i, 1));
+    EXPECT_EQ(linesOf(bytes), whole) << text;
+  }
+}
+
 TEST(Text, ByteOrderIsUnsignedWithPrefixFirst) {
   EXPECT_LT(std::string("a"), std::string("a-b"));
   EXPECT_LT(std::string("a-b.md"), std::string("a.md"));

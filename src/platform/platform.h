@@ -5,6 +5,7 @@
 // headers). Failures are raised as IoError with the path and the system's
 // message.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +28,23 @@ bool isDirectory(const std::string& path);  // follows symlinks
 bool pathExists(const std::string& path);   // anything, even a dangling link
 
 std::string readFile(const std::string& path);
+// Reads the file like readFile, handing its bytes to `consume` a block at a
+// time and in order, so that a large file is never held whole.
+void readFileInBlocks(const std::string& path,
+                      const std::function<void(std::string_view)>& consume);
 // Creates or truncates the file and writes the text, without syncing.
 void writeFile(const std::string& path, std::string_view text);
 // Writes a new file and flushes it to disk. A file, symlink or leftover at the
 // path is removed first, so the write never follows a link.
 void writeNewFileSynced(const std::string& path, std::string_view text);
+// Appends bytes to a file being written.
+using AppendBytes = std::function<void(std::string_view)>;
+// writeNewFileSynced for a text made piece by piece: `produce` is called once
+// with a function that appends to the file. When anything fails, `produce`
+// included, the file is removed and the error raised.
+void writeNewFileSyncedInPieces(
+    const std::string& path,
+    const std::function<void(const AppendBytes&)>& produce);
 // Creates the directory and its missing ancestors; an existing one is fine.
 void createDirectories(const std::string& path);
 

@@ -108,13 +108,18 @@ bool pathExists(const std::string& path) {
 }
 
 std::string readFile(const std::string& path) {
+  std::string text;
+  readFileInBlocks(path, [&](std::string_view block) { text.append(block); });
+  return text;
+}
+
+void readFileInBlocks(const std::string& path,
+                      const std::function<void(std::string_view)>& consume) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd < 0) raise(path, errno);
   struct stat info;
   if (::fstat(file.fd, &info) != 0) raise(path, errno);
   if (S_ISDIR(info.st_mode)) raise(path, EISDIR);
-  std::string text;
-  if (info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   while (true) {
     ssize_t got = ::read(file.fd, buffer, sizeof buffer);
@@ -123,9 +128,8 @@ std::string readFile(const std::string& path) {
       raise(path, errno);
     }
     if (got == 0) break;
-    text.append(buffer, static_cast<size_t>(got));
+    consume(std::string_view(buffer, static_cast<size_t>(got)));
   }
-  return text;
 }
 
 void writeFile(const std::string& path, std::string_view text) {
@@ -139,12 +143,19 @@ void writeFile(const std::string& path, std::string_view text) {
 }
 
 void writeNewFileSynced(const std::string& path, std::string_view text) {
+  writeNewFileSyncedInPieces(path,
+                             [&](const AppendBytes& append) { append(text); });
+}
+
+void writeNewFileSyncedInPieces(
+    const std::string& path,
+    const std::function<void(const AppendBytes&)>& produce) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) raise(path, errno);
   FileDescriptor file(::open(
       path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.fd < 0) raise(path, errno);
   try {
-    writeAll(file.fd, text, path);
+    produce([&](std::string_view piece) { writeAll(file.fd, piece, path); });
     if (::fsync(file.fd) != 0) raise(path, errno);
     int descriptor = file.fd;
     file.fd = -1;

@@ -1,6 +1,7 @@
 #include "store/relations_file.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "core/error.h"
 #include "core/text.h"
@@ -10,48 +11,73 @@
 namespace vetkar {
 
 ParsedRelations parseRelations(std::string_view text) {
-  ParsedRelations parsed;
-  parsed.relations.reserve(static_cast<size_t>(
+  RelationsParser parser;
+  parser.reserve(static_cast<size_t>(
       std::count(text.begin(), text.end(), '\n') + 1));
-  LineReader reader(text);
-  std::string_view line;
-  size_t lineNumber = 0;
-  while (reader.next(line)) {
-    ++lineNumber;
-    if (trim(line).empty()) continue;
-    size_t firstTab = line.find('\t');
-    size_t secondTab = firstTab == std::string_view::npos
-                           ? firstTab
-                           : line.find('\t', firstTab + 1);
-    if (secondTab == std::string_view::npos) {
-      parsed.malformedLines.push_back("line " + std::to_string(lineNumber) +
-                                      ": " + std::string(line));
-      continue;
-    }
-    size_t thirdTab = line.find('\t', secondTab + 1);
-    std::string_view subject = line.substr(0, firstTab);
-    std::string_view verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
-    std::string_view object =
-        thirdTab == std::string_view::npos
-            ? line.substr(secondTab + 1)
-            : line.substr(secondTab + 1, thirdTab - secondTab - 1);
-    if (trim(subject).empty() || trim(verb).empty() || trim(object).empty()) {
-      parsed.malformedLines.push_back("line " + std::to_string(lineNumber) +
-                                      ": " + std::string(line));
-      continue;
-    }
-    Relation relation{std::string(subject), std::string(verb),
-                      std::string(object), {}};
-    if (thirdTab != std::string_view::npos) {
-      // The pieces from the fourth on, joined with spaces: a tab inside a
-      // hand-written note reads back as a space.
-      std::string note(line.substr(thirdTab + 1));
-      std::replace(note.begin(), note.end(), '\t', ' ');
-      relation.note = trim(note);
-    }
-    parsed.relations.push_back(std::move(relation));
+  parser.feed(text);
+  return parser.finish();
+}
+
+void RelationsParser::feed(std::string_view block) {
+  lines_.feed(block, [this](std::string_view line) { parseLine(line); });
+}
+
+ParsedRelations RelationsParser::finish() {
+  lines_.finish([this](std::string_view line) { parseLine(line); });
+  return std::move(parsed_);
+}
+
+void RelationsParser::parseLine(std::string_view line) {
+  ++lineNumber_;
+  if (trim(line).empty()) return;
+  size_t firstTab = line.find('\t');
+  size_t secondTab = firstTab == std::string_view::npos
+                         ? firstTab
+                         : line.find('\t', firstTab + 1);
+  if (secondTab == std::string_view::npos) {
+    parsed_.malformedLines.push_back("line " + std::to_string(lineNumber_) +
+                                     ": " + std::string(line));
+    return;
   }
-  return parsed;
+  size_t thirdTab = line.find('\t', secondTab + 1);
+  std::string_view subject = line.substr(0, firstTab);
+  std::string_view verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
+  std::string_view object =
+      thirdTab == std::string_view::npos
+          ? line.substr(secondTab + 1)
+          : line.substr(secondTab + 1, thirdTab - secondTab - 1);
+  if (trim(subject).empty() || trim(verb).empty() || trim(object).empty()) {
+    parsed_.malformedLines.push_back("line " + std::to_string(lineNumber_) +
+                                     ": " + std::string(line));
+    return;
+  }
+  Relation& relation = parsed_.relations.emplace_back();
+  relation.subject = subject;
+  relation.verb = verb;
+  relation.object = object;
+  if (thirdTab != std::string_view::npos) {
+    // The pieces from the fourth on, joined with spaces: a tab inside a
+    // hand-written note reads back as a space.
+    std::string note(line.substr(thirdTab + 1));
+    std::replace(note.begin(), note.end(), '\t', ' ');
+    relation.note = trim(note);
+  }
+}
+
+ParsedRelations readRelationsFile(const std::string& path) {
+  // Every line ends at a "\n" or a "\r", so counting both bounds the number
+  // of relations, and the list is allocated once. (A CRLF file asks for
+  // twice the room it needs; the part never written is never touched.)
+  size_t breaks = 0;
+  platform::readFileInBlocks(path, [&](std::string_view block) {
+    breaks += static_cast<size_t>(std::count(block.begin(), block.end(), '\n') +
+                                  std::count(block.begin(), block.end(), '\r'));
+  });
+  RelationsParser parser;
+  parser.reserve(breaks + 1);
+  platform::readFileInBlocks(
+      path, [&](std::string_view block) { parser.feed(block); });
+  return parser.finish();
 }
 
 int compareRelations(const Relation& a, const Relation& b) {
@@ -60,54 +86,109 @@ int compareRelations(const Relation& a, const Relation& b) {
   return a.object.compare(b.object);
 }
 
-std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
-  auto less = [](const Relation& a, const Relation& b) {
+std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations) {
+  std::vector<uint32_t> order(relations.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto less = [&](const Relation& a, const Relation& b) {
     return compareRelations(a, b) < 0;
   };
   // After any save the list is sorted, and commands mostly append: sort only
   // the unsorted tail and merge it in, which is the same stable order.
-  auto tail = std::is_sorted_until(relations.begin(), relations.end(), less);
-  if (tail != relations.end()) {
-    std::stable_sort(tail, relations.end(), less);
-    std::inplace_merge(relations.begin(), tail, relations.end(), less);
+  size_t sorted = static_cast<size_t>(
+      std::is_sorted_until(relations.begin(), relations.end(), less) -
+      relations.begin());
+  if (sorted == relations.size()) return order;
+  // Positions (4 bytes) are sorted rather than the relations (128 bytes
+  // each), so the sort's buffers stay small.
+  auto before = [&](uint32_t a, uint32_t b) {
+    return less(relations[a], relations[b]);
+  };
+  auto tail = order.begin() + static_cast<std::ptrdiff_t>(sorted);
+  std::stable_sort(tail, order.end(), before);
+  std::inplace_merge(order.begin(), tail, order.end(), before);
+  return order;
+}
+
+namespace {
+
+// Puts relations[order[k]] at position k for every k, moving each relation
+// once along the cycles of the permutation. Consumes the order.
+void permute(std::vector<Relation>& relations, std::vector<uint32_t>& order) {
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    Relation held = std::move(relations[start]);
+    size_t k = start;
+    while (true) {
+      size_t from = order[k];
+      order[k] = static_cast<uint32_t>(k);
+      if (from == start) {
+        relations[k] = std::move(held);
+        break;
+      }
+      relations[k] = std::move(relations[from]);
+      k = from;
+    }
   }
-  std::vector<Relation> retained;
-  retained.reserve(relations.size());
-  for (Relation& relation : relations) {
-    if (!retained.empty() && sameTriple(retained.back(), relation)) {
-      if (retained.back().note.empty()) retained.back().note = std::move(relation.note);
+}
+
+}  // namespace
+
+std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
+  std::vector<uint32_t> order = sortedPositions(relations);
+  permute(relations, order);
+  size_t kept = 0;
+  for (size_t i = 0; i < relations.size(); ++i) {
+    Relation& relation = relations[i];
+    if (kept > 0 && sameTriple(relations[kept - 1], relation)) {
+      Relation& first = relations[kept - 1];
+      if (first.note.empty()) first.note = std::move(relation.note);
       continue;
     }
-    retained.push_back(std::move(relation));
+    if (kept != i) relations[kept] = std::move(relation);
+    ++kept;
   }
-  return retained;
+  relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
+                  relations.end());
+  return relations;
+}
+
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const platform::AppendBytes& append) {
+  constexpr size_t kBlock = 1 << 20;
+  std::string block;
+  block.reserve(kBlock + 4096);
+  for (const Relation& r : relations) {
+    block += r.subject;
+    block += '\t';
+    block += r.verb;
+    block += '\t';
+    block += r.object;
+    if (!r.note.empty()) {
+      block += '\t';
+      block += r.note;
+    }
+    block += '\n';
+    if (block.size() >= kBlock) {
+      append(block);
+      block.clear();
+    }
+  }
+  if (!block.empty()) append(block);
 }
 
 std::string formatRelations(const std::vector<Relation>& relations) {
-  size_t size = 0;
-  for (const Relation& r : relations)
-    size += r.subject.size() + r.verb.size() + r.object.size() + r.note.size() + 4;
   std::string text;
-  text.reserve(size);
-  for (const Relation& r : relations) {
-    text += r.subject;
-    text += '\t';
-    text += r.verb;
-    text += '\t';
-    text += r.object;
-    if (!r.note.empty()) {
-      text += '\t';
-      text += r.note;
-    }
-    text += '\n';
-  }
+  writeRelationLines(relations, [&](std::string_view block) { text += block; });
   return text;
 }
 
 void saveRelations(Store& store) {
   store.relations = normalizeRelations(std::move(store.relations));
-  writeFileAtomic(platform::joinPath(store.dir, "relations.tsv"),
-                  formatRelations(store.relations));
+  writeFileAtomicInPieces(
+      platform::joinPath(store.dir, "relations.tsv"),
+      [&](const platform::AppendBytes& append) {
+        writeRelationLines(store.relations, append);
+      });
 }
 
 void requireWellFormedRelations(const Store& store) {

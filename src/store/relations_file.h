@@ -4,11 +4,14 @@
 // optional TAB note. Written sorted by (subject, verb, object) without
 // duplicate triples.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/model.h"
+#include "core/text.h"
+#include "platform/platform.h"
 
 namespace vetkar {
 
@@ -20,14 +23,45 @@ struct ParsedRelations {
 // Never fails: unreadable lines become messages.
 ParsedRelations parseRelations(std::string_view text);
 
+// parseRelations for a text that arrives in blocks, which is never held
+// whole. Feeding the blocks of a text gives what parseRelations gives for
+// the text.
+class RelationsParser {
+ public:
+  // Makes room for this many relations at once: growing a list of a million
+  // relations would, for a moment, hold it twice.
+  void reserve(size_t relations) { parsed_.relations.reserve(relations); }
+  void feed(std::string_view block);
+  ParsedRelations finish();
+
+ private:
+  void parseLine(std::string_view line);
+  BlockLineReader lines_;
+  ParsedRelations parsed_;
+  size_t lineNumber_ = 0;
+};
+
+// Reads and parses relations.tsv at `path` a block at a time. Raises IoError
+// when it cannot be read.
+ParsedRelations readRelationsFile(const std::string& path);
+
 // Orders by subject, verb, object in byte order; the note is not compared.
 // Returns <0, 0 or >0.
 int compareRelations(const Relation& a, const Relation& b);
 
+// The positions of the relations in the order a stable sort by triple leaves
+// them: of identical triples, the first in the list comes first.
+std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations);
+
 // Sorts stably and collapses duplicate triples into the first, which takes
-// the first non-empty note among them.
+// the first non-empty note among them. Works inside the list it is given.
 std::vector<Relation> normalizeRelations(std::vector<Relation> relations);
 
+// The lines of relations.tsv for the relations, handed to `append` in blocks
+// of about a megabyte.
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const platform::AppendBytes& append);
+// The same lines as one text.
 std::string formatRelations(const std::vector<Relation>& relations);
 
 // Normalizes the Store's relations and writes relations.tsv atomically.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace vetkar {
 namespace {
 
@@ -25,6 +28,75 @@ TEST(RelationsFile, ParsesFieldsAsReadAndRecordsMalformedLines) {
   EXPECT_EQ(parsed.malformedLines,
             (std::vector<std::string>{"line 4: \tuses\tc", "line 6: only\ttwo",
                                       "line 7: s\t \to"}));
+}
+
+TEST(RelationsFile, ParserFedInBlocksGivesWhatTheWholeTextGives) {
+  std::string text =
+      "a\tuses\tb\r\n\tuses\tc\r\nx\towns\ty\t n\tm \r\ronly\ttwo\n"
+      "p\tq\tr";
+  ParsedRelations whole = parseRelations(text);
+  ASSERT_EQ(whole.relations.size(), 3u);
+  ASSERT_EQ(whole.malformedLines,
+            (std::vector<std::string>{"line 2: \tuses\tc", "line 5: only\ttwo"}));
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    RelationsParser parser;
+    parser.feed(std::string_view(text).substr(0, cut));
+    parser.feed(std::string_view(text).substr(cut));
+    ParsedRelations parsed = parser.finish();
+    EXPECT_EQ(parsed.relations, whole.relations) << "cut at " << cut;
+    EXPECT_EQ(parsed.malformedLines, whole.malformedLines) << "cut at " << cut;
+  }
+}
+
+TEST(RelationsFile, LinesWrittenInBlocksReadBack) {
+  Relations relations;
+  for (int i = 0; i < 40000; ++i)
+    relations.push_back({"subject-" + std::to_string(i), "uses",
+                         "object-" + std::to_string(i % 7),
+                         i % 3 == 0 ? "note " + std::to_string(i) : ""});
+  std::vector<std::string> blocks;
+  writeRelationLines(relations,
+                     [&](std::string_view block) { blocks.emplace_back(block); });
+  EXPECT_GT(blocks.size(), 1u);  // more than a megabyte
+  RelationsParser parser;
+  for (const std::string& block : blocks) {
+    EXPECT_EQ(block.back(), '\n');  // blocks end at a line's end
+    parser.feed(block);
+  }
+  EXPECT_EQ(parser.finish().relations, relations);
+}
+
+// Against a stable sort of the relations themselves and a plain collapse,
+// on lists with a sorted head and an unsorted tail, many duplicates and
+// notes on some of them.
+TEST(RelationsFile, NormalizeAgreesWithAPlainStableSort) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    Relations input;
+    size_t size = random() % 60;
+    for (size_t i = 0; i < size; ++i)
+      input.push_back({std::string(1, static_cast<char>('a' + random() % 4)),
+                       random() % 2 ? "uses" : "owns",
+                       std::string(1, static_cast<char>('a' + random() % 3)),
+                       random() % 3 ? "" : "n" + std::to_string(i)});
+    size_t head = random() % (size + 1);
+    auto less = [](const Relation& a, const Relation& b) {
+      return compareRelations(a, b) < 0;
+    };
+    std::stable_sort(input.begin(), input.begin() + head, less);
+
+    Relations expected = input;
+    std::stable_sort(expected.begin(), expected.end(), less);
+    Relations collapsed;
+    for (Relation& r : expected) {
+      if (!collapsed.empty() && sameTriple(collapsed.back(), r)) {
+        if (collapsed.back().note.empty()) collapsed.back().note = r.note;
+      } else {
+        collapsed.push_back(r);
+      }
+    }
+    EXPECT_EQ(normalizeRelations(input), collapsed) << "round " << round;
+  }
 }
 
 TEST(RelationsFile, NormalizeSortsStablyAndMergesNotes) {

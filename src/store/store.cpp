@@ -63,7 +63,7 @@ Store loadStore(const std::string& dir) {
 
   std::string relationsPath = platform::joinPath(dir, "relations.tsv");
   if (platform::isFile(relationsPath)) {
-    ParsedRelations parsed = parseRelations(platform::readFile(relationsPath));
+    ParsedRelations parsed = readRelationsFile(relationsPath);
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
   }
@@ -82,11 +82,18 @@ std::string resolveId(const Store& store, std::string_view id) {
 }
 
 void writeFileAtomic(const std::string& path, std::string_view text) {
+  writeFileAtomicInPieces(
+      path, [&](const platform::AppendBytes& append) { append(text); });
+}
+
+void writeFileAtomicInPieces(
+    const std::string& path,
+    const std::function<void(const platform::AppendBytes&)>& produce) {
   std::string parent = platform::parentPath(path);
   if (!parent.empty()) platform::createDirectories(parent);
   std::string temporary =
       path + "." + std::to_string(platform::processId()) + ".tmp";
-  platform::writeNewFileSynced(temporary, text);
+  platform::writeNewFileSyncedInPieces(temporary, produce);
   try {
     platform::renameFile(temporary, path);
   } catch (...) {

@@ -3,10 +3,12 @@
 // The data directory as a whole: loading it into a Store, resolving ids
 // through merge redirects, the one safe way to replace a file, and init.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/model.h"
+#include "platform/platform.h"
 
 namespace vetkar {
 
@@ -25,6 +27,11 @@ std::string resolveId(const Store& store, std::string_view id);
 // synced after. Missing parent directories are created. On failure the
 // temporary file is removed and IoError raised.
 void writeFileAtomic(const std::string& path, std::string_view text);
+// The same for a text made piece by piece, which is never held whole:
+// `produce` is called once with a function that appends to the file.
+void writeFileAtomicInPieces(
+    const std::string& path,
+    const std::function<void(const platform::AppendBytes&)>& produce);
 
 // The init command: creates dir, dir/entities, the default schema.md and an
 // empty relations.tsv (an existing relations.tsv is kept as it is).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -140,6 +141,35 @@ TEST_F(StoreTest, SavesReplaceFilesAndLeaveNoTemporaryFile) {
   e.id = "../escape";
   EXPECT_EQ(failure([&] { saveEntity(store, e); }), "unsafe entity id: ../escape");
   EXPECT_FALSE(fs::exists(dir_ / "escape.md"));
+}
+
+// relations.tsv is read in blocks of 64 KiB: a line, and a "\r\n", cut by
+// the end of a block must read as if the file were read whole.
+TEST_F(StoreTest, ReadsRelationsCutAcrossBlocks) {
+  std::string text;
+  for (int i = 0; text.size() < 3 * 65536; ++i)
+    text += "s" + std::to_string(i) + "\tuses\to\tnote\r\n";
+  // A line whose carriage return is the last byte of the first block and
+  // whose line feed is the first byte of the second.
+  size_t start = text.rfind("\r\n", 65535 - 10) + 2;
+  std::string subject(65535 - start - 7, 'p');
+  text.insert(start, subject + "\tuses\tq\r\n");
+  ASSERT_EQ(text.substr(65535, 2), "\r\n");
+  text += "broken line";
+  write("relations.tsv", text);
+
+  ParsedRelations parsed = readRelationsFile(dir() + "/relations.tsv");
+  ParsedRelations whole = parseRelations(text);
+  EXPECT_EQ(parsed.relations, whole.relations);
+  EXPECT_EQ(parsed.malformedLines, whole.malformedLines);
+  EXPECT_EQ(std::count(parsed.relations.begin(), parsed.relations.end(),
+                       Relation{subject, "uses", "q", ""}),
+            1);
+  // One relation per line before it, and no line counted twice.
+  EXPECT_EQ(parsed.malformedLines,
+            std::vector<std::string>{
+                "line " + std::to_string(parsed.relations.size() + 1) +
+                ": broken line"});
 }
 
 TEST_F(StoreTest, InitKeepsAnExistingRelationsFile) {
