@@ -1,6 +1,5 @@
 #include "edit/merge.h"
 
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/error.h"
@@ -14,38 +13,29 @@
 namespace vetkar {
 
 std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
-                                      const std::vector<Relation>& relations,
+                                      std::vector<Relation> relations,
                                       std::string_view from,
                                       std::string_view target) {
-  // A memory holds a handful of verbs and up to a million relations: look
-  // each distinct verb up once. Undeclared verbs count as not symmetric.
-  std::unordered_map<std::string_view, bool> symmetricVerbs;
-  auto isSymmetric = [&](const std::string& verb) {
-    auto [entry, added] = symmetricVerbs.try_emplace(verb, false);
-    if (added) {
-      try {
-        entry->second = lookupVerb(verbs, verb).verb->symmetric;
-      } catch (const VetkarError&) {
-      }
-    }
-    return entry->second;
-  };
-
-  std::vector<Relation> merged;
-  merged.reserve(relations.size());
-  for (const Relation& original : relations) {
-    Relation relation = original;
+  // Undeclared verbs count as not symmetric.
+  VerbLookup lookup(verbs);
+  size_t kept = 0;
+  for (size_t i = 0; i < relations.size(); ++i) {
+    Relation& relation = relations[i];
     if (relation.subject == from) relation.subject = target;
     if (relation.object == from) relation.object = target;
     if (relation.subject == relation.object) continue;
     // Every symmetric relation is re-ordered, not only the rewritten ones, so
-    // a hand-edited file comes out in canonical form. (The verb is looked up
-    // through `original`: the cache keeps views of the input's strings.)
-    if (isSymmetric(original.verb) && relation.object < relation.subject)
+    // a hand-edited file comes out in canonical form.
+    const VerbMatch* match = lookup.find(relation.verb);
+    if (match != nullptr && match->verb->symmetric &&
+        relation.object < relation.subject)
       std::swap(relation.subject, relation.object);
-    merged.push_back(std::move(relation));
+    if (kept != i) relations[kept] = std::move(relation);
+    ++kept;
   }
-  return normalizeRelations(std::move(merged));
+  relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
+                  relations.end());
+  return normalizeRelations(std::move(relations));
 }
 
 void carryAliases(const std::vector<std::string>& from,
@@ -73,9 +63,13 @@ std::string merge(Store& store, const std::string& from,
   requireSafeEntityId(from);
   requireStorableRelationId(target);
 
-  std::vector<Relation> relations =
-      mergedRelations(store.verbs, store.relations, from, target);
-  if (std::vector<std::string> cycles = findCycles(relations); !cycles.empty())
+  // Rewritten in place: a copy beside the Store's would double the largest
+  // thing in memory. A refused merge ends the run, and nothing is written
+  // before the last check has passed.
+  store.relations = mergedRelations(store.verbs, std::move(store.relations),
+                                    from, target);
+  if (std::vector<std::string> cycles = findCycles(store.relations);
+      !cycles.empty())
     fail("merge would create a cycle: " + cycles.front());
 
   Entity tombstone = *source;
@@ -94,7 +88,6 @@ std::string merge(Store& store, const std::string& from,
   requireSavableEntity(store, tombstone);
   saveEntity(store, survivor);
   saveEntity(store, tombstone);
-  store.relations = std::move(relations);
   saveRelations(store);
   return "merged " + from + " into " + target;
 }

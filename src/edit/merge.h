@@ -15,9 +15,10 @@ namespace vetkar {
 // every end naming `from` names `target`, relations of an entity to itself
 // are dropped, every relation of a symmetric verb has its smaller id first,
 // and duplicate triples collapse. Verbs are kept as stored, inverse names
-// and undeclared verbs included.
+// and undeclared verbs included. Works inside the list it is given; the two
+// ids must not point into it.
 std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
-                                      const std::vector<Relation>& relations,
+                                      std::vector<Relation> relations,
                                       std::string_view from,
                                       std::string_view target);
 
@@ -29,8 +30,9 @@ void carryAliases(const std::vector<std::string>& from,
 // The merge command. `from` is taken as a key (a tombstone is refused),
 // `into` is resolved through redirects. Refuses, before writing anything, a
 // merge into itself, one that would close a part-of or supersedes cycle and
-// one whose ids cannot be written. Warns when the types differ. Writes the
-// target entity, the tombstone, then relations.tsv, and returns
+// one whose ids cannot be written; a refusal may leave the Store's relations
+// rewritten in memory. Warns when the types differ. Writes the target
+// entity, the tombstone, then relations.tsv, and returns
 // "merged <from> into <target>".
 std::string merge(Store& store, const std::string& from,
                   const std::string& into);

@@ -101,13 +101,9 @@ std::string rm(Store& store, const std::string& id, bool cascade) {
 
   std::vector<std::string> result;
   if (!obstacles.touching.empty()) {
-    std::vector<Relation> kept;
-    kept.reserve(store.relations.size() - obstacles.touching.size());
-    for (Relation& relation : store.relations) {
-      if (relation.subject != id && relation.object != id)
-        kept.push_back(std::move(relation));
-    }
-    store.relations = std::move(kept);
+    std::erase_if(store.relations, [&](const Relation& relation) {
+      return relation.subject == id || relation.object == id;
+    });
     saveRelations(store);
     for (const Relation& relation : obstacles.touching)
       result.push_back("removed relation " + relationLine(relation));

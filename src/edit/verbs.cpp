@@ -15,6 +15,19 @@ VerbMatch lookupVerb(const std::vector<VerbDecl>& verbs, std::string_view name) 
   fail("unknown verb: " + std::string(name));
 }
 
+const VerbMatch* VerbLookup::find(std::string_view name) {
+  auto found = matches_.find(name);
+  if (found == matches_.end()) {
+    std::optional<VerbMatch> match;
+    try {
+      match = lookupVerb(verbs_, name);
+    } catch (const VetkarError&) {
+    }
+    found = matches_.emplace(std::string(name), match).first;
+  }
+  return found->second ? &*found->second : nullptr;
+}
+
 Relation canonicalRelation(const std::vector<VerbDecl>& verbs,
                            std::string_view subject, std::string_view verbName,
                            std::string_view object) {
@@ -40,14 +53,18 @@ std::string domainRangeProblem(const Store& store, const Relation& relation) {
   } catch (const VetkarError&) {
     return "";
   }
-  const VerbDecl& verb = *match.verb;
-  if (typeMatches(verb.from, subject->type) && typeMatches(verb.to, object->type))
+  return domainRangeProblem(relation, *subject, *object, *match.verb);
+}
+
+std::string domainRangeProblem(const Relation& relation, const Entity& subject,
+                               const Entity& object, const VerbDecl& verb) {
+  if (typeMatches(verb.from, subject.type) && typeMatches(verb.to, object.type))
     return "";
-  if (verb.symmetric && typeMatches(verb.from, object->type) &&
-      typeMatches(verb.to, subject->type))
+  if (verb.symmetric && typeMatches(verb.from, object.type) &&
+      typeMatches(verb.to, subject.type))
     return "";
-  return "domain/range mismatch: " + relation.subject + " (" + subject->type +
-         ") " + relation.verb + " " + relation.object + " (" + object->type +
+  return "domain/range mismatch: " + relation.subject + " (" + subject.type +
+         ") " + relation.verb + " " + relation.object + " (" + object.type +
          "); verb expects " + verb.from + " -> " + verb.to;
 }
 

@@ -4,8 +4,11 @@
 // inverse name, the one stored form of a relation, the domain/range check and
 // reachability along one verb (which keeps part-of and supersedes acyclic).
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/model.h"
@@ -21,6 +24,29 @@ struct VerbMatch {
 // the same name the first in schema order wins. Raises "unknown verb: " + name.
 VerbMatch lookupVerb(const std::vector<VerbDecl>& verbs, std::string_view name);
 
+// lookupVerb for the relations of a whole file, a million of them under a
+// handful of verb names: each distinct name is looked up once, and an
+// undeclared verb costs no exception.
+class VerbLookup {
+ public:
+  explicit VerbLookup(const std::vector<VerbDecl>& verbs) : verbs_(verbs) {}
+  // The match for `name`, or nullptr when no verb has that name. Valid as
+  // long as the lookup and the list of verbs.
+  const VerbMatch* find(std::string_view name);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  const std::vector<VerbDecl>& verbs_;
+  std::unordered_map<std::string, std::optional<VerbMatch>, Hash,
+                     std::equal_to<>>
+      matches_;
+};
+
 // The stored form of what a user typed: the verb's own name, the ends swapped
 // for an inverse name, the smaller id first for a symmetric verb. The note is
 // empty. Raises like lookupVerb.
@@ -33,6 +59,10 @@ bool typeMatches(std::string_view declared, std::string_view actual);
 // The "domain/range mismatch: ..." text, or "" when the relation fits its
 // verb, names a missing entity, or has an undeclared verb.
 std::string domainRangeProblem(const Store& store, const Relation& relation);
+// The same for a relation whose ends and verb (as lookupVerb finds it) are
+// already at hand.
+std::string domainRangeProblem(const Relation& relation, const Entity& subject,
+                               const Entity& object, const VerbDecl& verb);
 
 // Whether `target` can be reached from `start` along relations of `verb`,
 // from subject to object. A node always reaches itself.

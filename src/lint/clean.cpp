@@ -1,5 +1,7 @@
 #include "lint/clean.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <queue>
 #include <unordered_map>
@@ -18,66 +20,87 @@ namespace vetkar {
 
 namespace {
 
+// Removes the marked relations, keeping the order of the rest.
+void removeMarked(std::vector<Relation>& relations,
+                  const std::vector<bool>& marked) {
+  size_t kept = 0;
+  for (size_t i = 0; i < relations.size(); ++i) {
+    if (marked[i]) continue;
+    if (kept != i) relations[kept] = std::move(relations[i]);
+    ++kept;
+  }
+  relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
+                  relations.end());
+}
+
 // A generic relates-to adds nothing once another verb links the same two
 // entities; its note is kept on the least typed relation of the pair so that
 // the choice does not depend on the order of the file.
-void dropCoveredRelatesTo(std::vector<Relation>& working,
+void dropCoveredRelatesTo(std::vector<Relation>& relations,
                           std::vector<std::string>& lines) {
-  std::unordered_map<PairKey, size_t, PairKeyHash> leastTyped;
-  for (size_t i = 0; i < working.size(); ++i) {
-    const Relation& r = working[i];
-    if (r.verb == "relates-to") continue;
-    auto [found, added] =
-        leastTyped.try_emplace(PairKey(r.subject, r.object), i);
-    // Strictly less: of identical triples the first in the list is chosen.
-    if (!added && compareRelations(r, working[found->second]) < 0)
-      found->second = i;
-  }
-  if (leastTyped.empty()) return;
+  auto pairOf = [&](uint32_t i) {
+    return PairKey(relations[i].subject, relations[i].object);
+  };
+  auto pairLess = [](const PairKey& a, const PairKey& b) {
+    if (int c = a.first.compare(b.first); c != 0) return c < 0;
+    return a.second < b.second;
+  };
+  // The typed relations by pair, within a pair by triple and then by
+  // position: each pair's first is its least typed relation, and of
+  // identical triples the first in the list. Sorted positions cost 4 bytes
+  // a relation where a hash map from pairs would cost some 64.
+  std::vector<uint32_t> typed;
+  for (uint32_t i = 0; i < relations.size(); ++i)
+    if (relations[i].verb != "relates-to") typed.push_back(i);
+  if (typed.empty()) return;
+  std::sort(typed.begin(), typed.end(), [&](uint32_t a, uint32_t b) {
+    PairKey pairA = pairOf(a), pairB = pairOf(b);
+    if (!(pairA == pairB)) return pairLess(pairA, pairB);
+    if (int c = compareRelations(relations[a], relations[b]); c != 0)
+      return c < 0;
+    return a < b;
+  });
 
-  std::vector<bool> covered(working.size(), false);
+  std::vector<bool> covered(relations.size(), false);
   bool any = false;
-  for (size_t i = 0; i < working.size(); ++i) {
-    const Relation& r = working[i];
+  for (uint32_t i = 0; i < relations.size(); ++i) {
+    const Relation& r = relations[i];
     if (r.verb != "relates-to") continue;
-    auto found = leastTyped.find(PairKey(r.subject, r.object));
-    if (found == leastTyped.end()) continue;
+    PairKey pair = pairOf(i);
+    auto found = std::lower_bound(
+        typed.begin(), typed.end(), pair,
+        [&](uint32_t t, const PairKey& key) { return pairLess(pairOf(t), key); });
+    if (found == typed.end() || !(pairOf(*found) == pair)) continue;
     covered[i] = any = true;
-    Relation& typed = working[found->second];
+    Relation& least = relations[*found];
     std::string line = "removed relation " + relationKey(r) +
                        noteSuffix(r.note) +
                        " (pair already linked by a typed verb)";
     if (!r.note.empty()) {
-      typed.note = typed.note.empty() ? r.note : typed.note + " | " + r.note;
-      line += "; note appended to " + relationKey(typed);
+      least.note = least.note.empty() ? r.note : least.note + " | " + r.note;
+      line += "; note appended to " + relationKey(least);
     }
     lines.push_back(std::move(line));
   }
-  if (!any) return;
-
-  std::vector<Relation> kept;
-  kept.reserve(working.size());
-  for (size_t i = 0; i < working.size(); ++i)
-    if (!covered[i]) kept.push_back(std::move(working[i]));
-  working = std::move(kept);
+  if (any) removeMarked(relations, covered);
 }
 
 // Transitive reduction of part-of, one relation at a time in list order: each
 // is judged against the part-of relations still present at that moment, so
 // of two identical relations the first goes and its twin stays. The search
 // only walks the chain above one subject.
-void dropImpliedPartOf(std::vector<Relation>& working,
+void dropImpliedPartOf(std::vector<Relation>& relations,
                        std::vector<std::string>& lines) {
   auto isPartOf = [](const Relation& r) { return r.verb == "part-of"; };
-  RelationGraph graph(working, isPartOf);
-  std::vector<bool> removed(working.size(), false);
+  RelationGraph graph(relations, isPartOf);
+  std::vector<bool> removed(relations.size(), false);
   std::vector<uint32_t> visitedIn(graph.nodeCount(), 0);
   uint32_t judgement = 0;
   std::vector<uint32_t> stack;
   bool any = false;
 
-  for (uint32_t j = 0; j < working.size(); ++j) {
-    if (!isPartOf(working[j])) continue;
+  for (uint32_t j = 0; j < relations.size(); ++j) {
+    if (!isPartOf(relations[j])) continue;
     uint32_t start = graph.subjectNode(j), target = graph.objectNode(j);
     bool implied = start == target;
     ++judgement;
@@ -101,17 +124,11 @@ void dropImpliedPartOf(std::vector<Relation>& working,
     }
     if (!implied) continue;
     removed[j] = any = true;
-    const Relation& r = working[j];
+    const Relation& r = relations[j];
     lines.push_back("removed relation " + relationKey(r) + noteSuffix(r.note) +
                     " (implied by a part-of chain)");
   }
-  if (!any) return;
-
-  std::vector<Relation> kept;
-  kept.reserve(working.size());
-  for (size_t i = 0; i < working.size(); ++i)
-    if (!removed[i]) kept.push_back(std::move(working[i]));
-  working = std::move(kept);
+  if (any) removeMarked(relations, removed);
 }
 
 // Deleting a tombstone can leave the tombstone it redirected to unreferenced.
@@ -169,13 +186,13 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines) {
 std::string lintClean(Store& store) {
   requireWellFormedRelations(store);
   std::vector<std::string> lines;
-  std::vector<Relation> working = store.relations;
-  dropCoveredRelatesTo(working, lines);
-  dropImpliedPartOf(working, lines);
-  if (working != store.relations) {
-    store.relations = std::move(working);
-    saveRelations(store);
-  }
+  // Both passes work inside the Store's list (a copy would double the
+  // largest thing in memory) and only ever remove relations, moving a note
+  // onto another just when they remove one.
+  size_t before = store.relations.size();
+  dropCoveredRelatesTo(store.relations, lines);
+  dropImpliedPartOf(store.relations, lines);
+  if (store.relations.size() != before) saveRelations(store);
   dropUnreferencedTombstones(store, lines);
   if (lines.empty()) return "nothing to clean";
   return join(lines, "\n");

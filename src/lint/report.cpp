@@ -1,42 +1,29 @@
 #include "lint/report.h"
 
-#include <optional>
-#include <unordered_map>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
-#include "core/error.h"
 #include "edit/cycles.h"
 #include "edit/verbs.h"
-#include "lint/triple_key.h"
+#include "store/relations_file.h"
 
 namespace vetkar {
 
 namespace {
 
-// lookupVerb raises for an undeclared verb; a file with a million relations
-// under a few verb names should not pay for one exception per relation, so
-// each name is looked up once.
-class VerbCache {
- public:
-  explicit VerbCache(const std::vector<VerbDecl>& verbs) : verbs_(verbs) {}
-
-  // nullopt for an undeclared verb.
-  const std::optional<VerbMatch>& find(std::string_view name) {
-    auto found = matches_.find(name);
-    if (found != matches_.end()) return found->second;
-    std::optional<VerbMatch> match;
-    try {
-      match = lookupVerb(verbs_, name);
-    } catch (const VetkarError&) {
-    }
-    return matches_.emplace(name, match).first->second;
-  }
-
- private:
-  const std::vector<VerbDecl>& verbs_;
-  std::unordered_map<std::string_view, std::optional<VerbMatch>> matches_;
-};
+// For each relation, whether an identical triple comes before it in the
+// list. Sorting positions costs 4 bytes a relation where a hash set of the
+// triples costs some 80.
+std::vector<bool> laterDuplicates(const std::vector<Relation>& relations) {
+  std::vector<bool> duplicate(relations.size(), false);
+  std::vector<uint32_t> order = sortedPositions(relations);
+  // The sort is stable, so the first of identical triples leads its run.
+  for (size_t k = 1; k < order.size(); ++k)
+    if (sameTriple(relations[order[k]], relations[order[k - 1]]))
+      duplicate[order[k]] = true;
+  return duplicate;
+}
 
 }  // namespace
 
@@ -54,35 +41,39 @@ LintReport lintReport(const Store& store) {
   for (const std::string& message : store.malformedLines)
     errors.push_back("relations.tsv: malformed " + message);
 
-  VerbCache verbs(store.verbs);
-  std::unordered_set<TripleKey, TripleKeyHash> seen;
-  seen.reserve(store.relations.size());
-  for (const Relation& r : store.relations) {
-    const std::optional<VerbMatch>& match = verbs.find(r.verb);
+  VerbLookup verbs(store.verbs);
+  std::vector<bool> duplicate = laterDuplicates(store.relations);
+  for (size_t i = 0; i < store.relations.size(); ++i) {
+    const Relation& r = store.relations[i];
+    const VerbMatch* match = verbs.find(r.verb);
     if (!match) {
       errors.push_back("unknown verb: " + relationKey(r));
     } else if (match->viaInverse) {
       errors.push_back("relation uses inverse verb name (store canonical '" +
                        match->verb->name + "'): " + relationKey(r));
     }
-    for (const std::string* id : {&r.subject, &r.object}) {
-      const Entity* entity = store.entities.find(*id);
+    const Entity* subject = store.entities.find(r.subject);
+    const Entity* object = store.entities.find(r.object);
+    auto checkEnd = [&](const std::string& id, const Entity* entity) {
       if (entity == nullptr)
-        errors.push_back("dangling id " + *id + " in: " + relationKey(r));
+        errors.push_back("dangling id " + id + " in: " + relationKey(r));
       else if (isTombstone(*entity))
-        warnings.push_back("relation references merged tombstone " + *id +
+        warnings.push_back("relation references merged tombstone " + id +
                            ": " + relationKey(r));
-    }
+    };
+    checkEnd(r.subject, subject);
+    checkEnd(r.object, object);
     if (r.subject == r.object)
       errors.push_back("self relation: " + relationKey(r));
-    if (!seen.insert(TripleKey(r)).second)
-      errors.push_back("duplicate relation: " + relationKey(r));
+    if (duplicate[i]) errors.push_back("duplicate relation: " + relationKey(r));
     if (!match) continue;
     if (match->verb->symmetric && r.object < r.subject)
       errors.push_back(
           "non-canonical symmetric relation (subject must sort first): " +
           relationKey(r));
-    std::string problem = domainRangeProblem(store, r);
+    if (subject == nullptr || object == nullptr) continue;
+    std::string problem =
+        domainRangeProblem(r, *subject, *object, *match->verb);
     if (!problem.empty()) warnings.push_back(std::move(problem));
   }
 
@@ -90,7 +81,7 @@ LintReport lintReport(const Store& store) {
     errors.push_back(std::move(message));
 
   std::unordered_set<std::string_view> referenced;
-  referenced.reserve(store.relations.size());
+  referenced.reserve(store.entities.size());
   for (const Relation& r : store.relations) {
     referenced.insert(r.subject);
     referenced.insert(r.object);

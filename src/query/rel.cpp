@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/error.h"
 #include "core/text.h"
 #include "edit/verbs.h"
 #include "query/display.h"
@@ -18,12 +18,12 @@ std::string rel(const Store& store, const std::string& id) {
   // distinct verb text is looked up once. An undeclared verb anywhere fails
   // the listing, not only on the entity's own relations, so a broken schema
   // shows whichever entity is asked about.
-  std::unordered_map<std::string_view, const VerbDecl*> declarations;
+  VerbLookup verbs(store.verbs);
   std::vector<std::string> lines;
   for (const Relation& relation : store.relations) {
-    auto [found, added] = declarations.try_emplace(relation.verb, nullptr);
-    if (added) found->second = lookupVerb(store.verbs, relation.verb).verb;
-    const VerbDecl& verb = *found->second;
+    const VerbMatch* match = verbs.find(relation.verb);
+    if (match == nullptr) fail("unknown verb: " + relation.verb);
+    const VerbDecl& verb = *match->verb;
 
     // The subject test comes first, so a relation from the entity to itself
     // is listed once, as stored.
