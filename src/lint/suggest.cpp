@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,24 +55,79 @@ struct NameGroup {
   std::vector<std::string_view> members;  // live ids in entity order
 };
 
+// The keys that two or more live entities share, in the order their first
+// names are met (entities in order, each with its label, then its aliases).
+// Each name is kept as a hash of its key and where it was met: sorting those
+// brings equal keys together without holding a key for every name, and only
+// names whose hashes collide have their keys made again and compared.
 std::vector<NameGroup> nameGroups(const Store& store) {
-  std::vector<NameGroup> groups;
-  std::unordered_map<std::string, size_t> byKey;
+  struct Name {
+    size_t hash;
+    uint32_t entity;  // position in `live`
+    uint32_t name;    // 0 for the label, i for alias i - 1
+    bool operator<(const Name& other) const {
+      return std::tie(hash, entity, name) <
+             std::tie(other.hash, other.entity, other.name);
+    }
+  };
+  std::vector<const Entity*> live;
+  std::vector<Name> names;
   for (const Entity& entity : store.entities) {
     if (isTombstone(entity)) continue;
-    auto addName = [&](const std::string& name) {
-      std::string key = nameKey(name);
-      if (key.empty()) return;
-      auto [found, added] = byKey.try_emplace(key, groups.size());
-      if (added) groups.push_back({std::move(key), {}});
-      std::vector<std::string_view>& members = groups[found->second].members;
-      // One entity's names are added together, so it can only be the last.
-      if (members.empty() || members.back() != entity.id)
-        members.push_back(entity.id);
+    uint32_t index = static_cast<uint32_t>(live.size());
+    live.push_back(&entity);
+    auto addName = [&](uint32_t name, const std::string& text) {
+      std::string key = nameKey(text);
+      if (!key.empty())
+        names.push_back({std::hash<std::string>{}(key), index, name});
     };
-    addName(entity.label);
-    for (const std::string& alias : entity.aliases) addName(alias);
+    addName(0, entity.label);
+    for (uint32_t i = 0; i < entity.aliases.size(); ++i)
+      addName(i + 1, entity.aliases[i]);
   }
+  std::sort(names.begin(), names.end());
+  auto textOf = [&](const Name& name) -> const std::string& {
+    const Entity& entity = *live[name.entity];
+    return name.name == 0 ? entity.label : entity.aliases[name.name - 1];
+  };
+
+  struct Found {
+    uint32_t entity, name;  // where the key was first met
+    NameGroup group;
+  };
+  std::vector<Found> found;
+  for (size_t first = 0; first < names.size();) {
+    size_t last = first + 1;
+    while (last < names.size() && names[last].hash == names[first].hash) ++last;
+    if (last - first > 1) {
+      // In the order met, so the stable sort keeps that order within a key.
+      std::vector<std::pair<std::string, const Name*>> keyed;
+      for (size_t i = first; i < last; ++i)
+        keyed.emplace_back(nameKey(textOf(names[i])), &names[i]);
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (size_t k = 0; k < keyed.size();) {
+        Found group{keyed[k].second->entity, keyed[k].second->name,
+                    {keyed[k].first, {}}};
+        std::vector<std::string_view>& members = group.group.members;
+        size_t end = k;
+        for (; end < keyed.size() && keyed[end].first == keyed[k].first; ++end) {
+          std::string_view id = live[keyed[end].second->entity]->id;
+          // One entity's names are met together, so it can only be the last.
+          if (members.empty() || members.back() != id) members.push_back(id);
+        }
+        if (members.size() > 1) found.push_back(std::move(group));
+        k = end;
+      }
+    }
+    first = last;
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return std::tie(a.entity, a.name) < std::tie(b.entity, b.name);
+  });
+  std::vector<NameGroup> groups;
+  groups.reserve(found.size());
+  for (Found& f : found) groups.push_back(std::move(f.group));
   return groups;
 }
 

@@ -25,7 +25,9 @@ void loadEntities(Store& store) {
   // All paths share the directory prefix, so ordering the names orders the
   // paths: a-b.md comes before a.md.
   std::sort(names.begin(), names.end());
-  store.entities.reserve(names.size());
+  // One spare place: new adds an entity, and growing the full list would
+  // hold it twice for a moment.
+  store.entities.reserve(names.size() + 1);
   for (const std::string& name : names) {
     std::string stem = name.substr(0, name.size() - 3);
     std::string text = platform::readFile(platform::joinPath(entitiesDir, name));
