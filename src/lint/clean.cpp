@@ -41,24 +41,34 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   auto pairOf = [&](uint32_t i) {
     return PairKey(relations[i].subject, relations[i].object);
   };
+  // The typed relations ordered by the hash of their pair, then by the pair,
+  // within a pair by triple and then by position: each pair's first is its
+  // least typed relation, and of identical triples the first in the list.
+  // The hash spares most comparisons a look at the ids, and the sorted
+  // positions cost 8 bytes a relation where a hash map from pairs would
+  // cost some 64.
+  struct Typed {
+    uint32_t hash;
+    uint32_t position;
+  };
+  auto hashOf = [](const PairKey& pair) {
+    return static_cast<uint32_t>(PairKeyHash{}(pair));
+  };
   auto pairLess = [](const PairKey& a, const PairKey& b) {
     if (int c = a.first.compare(b.first); c != 0) return c < 0;
     return a.second < b.second;
   };
-  // The typed relations by pair, within a pair by triple and then by
-  // position: each pair's first is its least typed relation, and of
-  // identical triples the first in the list. Sorted positions cost 4 bytes
-  // a relation where a hash map from pairs would cost some 64.
-  std::vector<uint32_t> typed;
+  std::vector<Typed> typed;
   for (uint32_t i = 0; i < relations.size(); ++i)
-    if (relations[i].verb != "relates-to") typed.push_back(i);
+    if (relations[i].verb != "relates-to") typed.push_back({hashOf(pairOf(i)), i});
   if (typed.empty()) return;
-  std::sort(typed.begin(), typed.end(), [&](uint32_t a, uint32_t b) {
-    PairKey pairA = pairOf(a), pairB = pairOf(b);
+  std::sort(typed.begin(), typed.end(), [&](const Typed& a, const Typed& b) {
+    if (a.hash != b.hash) return a.hash < b.hash;
+    PairKey pairA = pairOf(a.position), pairB = pairOf(b.position);
     if (!(pairA == pairB)) return pairLess(pairA, pairB);
-    if (int c = compareRelations(relations[a], relations[b]); c != 0)
-      return c < 0;
-    return a < b;
+    int c = compareRelations(relations[a.position], relations[b.position]);
+    if (c != 0) return c < 0;
+    return a.position < b.position;
   });
 
   std::vector<bool> covered(relations.size(), false);
@@ -67,12 +77,17 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
     const Relation& r = relations[i];
     if (r.verb != "relates-to") continue;
     PairKey pair = pairOf(i);
+    Typed key{hashOf(pair), i};
     auto found = std::lower_bound(
-        typed.begin(), typed.end(), pair,
-        [&](uint32_t t, const PairKey& key) { return pairLess(pairOf(t), key); });
-    if (found == typed.end() || !(pairOf(*found) == pair)) continue;
+        typed.begin(), typed.end(), key, [&](const Typed& t, const Typed& k) {
+          if (t.hash != k.hash) return t.hash < k.hash;
+          return pairLess(pairOf(t.position), pair);
+        });
+    if (found == typed.end() || found->hash != key.hash ||
+        !(pairOf(found->position) == pair))
+      continue;
     covered[i] = any = true;
-    Relation& least = relations[*found];
+    Relation& least = relations[found->position];
     std::string line = "removed relation " + relationKey(r) +
                        noteSuffix(r.note) +
                        " (pair already linked by a typed verb)";

@@ -42,6 +42,9 @@ LintReport lintReport(const Store& store) {
     errors.push_back("relations.tsv: malformed " + message);
 
   VerbLookup verbs(store.verbs);
+  // The entities some relation names, as found for the checks below.
+  std::unordered_set<const Entity*> referenced;
+  referenced.reserve(store.entities.size());
   std::vector<bool> duplicate = laterDuplicates(store.relations);
   for (size_t i = 0; i < store.relations.size(); ++i) {
     const Relation& r = store.relations[i];
@@ -63,6 +66,8 @@ LintReport lintReport(const Store& store) {
     };
     checkEnd(r.subject, subject);
     checkEnd(r.object, object);
+    if (subject != nullptr) referenced.insert(subject);
+    if (object != nullptr) referenced.insert(object);
     if (r.subject == r.object)
       errors.push_back("self relation: " + relationKey(r));
     if (duplicate[i]) errors.push_back("duplicate relation: " + relationKey(r));
@@ -80,17 +85,11 @@ LintReport lintReport(const Store& store) {
   for (std::string& message : findCycles(store.relations))
     errors.push_back(std::move(message));
 
-  std::unordered_set<std::string_view> referenced;
-  referenced.reserve(store.entities.size());
-  for (const Relation& r : store.relations) {
-    referenced.insert(r.subject);
-    referenced.insert(r.object);
-  }
   std::unordered_set<std::string_view> typeNames;
   for (const TypeDecl& type : store.types) typeNames.insert(type.name);
   for (const Entity& entity : store.entities) {
     bool live = !isTombstone(entity);
-    if (live && entity.type != "preference" && !referenced.contains(entity.id))
+    if (live && entity.type != "preference" && !referenced.contains(&entity))
       warnings.push_back("orphan entity: " + entity.id);
     if (entity.id != entity.file)
       warnings.push_back("entity id " + entity.id + " differs from filename " +
