@@ -27,7 +27,7 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 bool LineReader::next(std::string_view& line) {
   if (done_) return false;
-  size_t pos = rest_.find_first_of("\r\n");
+  size_t pos = findLineBreak(rest_, 0);
   if (pos == std::string_view::npos) {
     line = rest_;
     done_ = true;

@@ -19,6 +19,14 @@ inline bool isSpace(char c) {
 
 std::string_view trim(std::string_view text);
 
+// The position of the first "\r" or "\n" at or after `from`, or npos. A
+// plain scan: find_first_of searches its set of two once for every byte.
+inline size_t findLineBreak(std::string_view text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i)
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  return std::string_view::npos;
+}
+
 // Changes A to Z into a to z; every other byte stays.
 std::string lowerAscii(std::string_view text);
 // The same for one byte.
@@ -78,7 +86,7 @@ void BlockLineReader::feed(std::string_view block, OnLine&& onLine) {
   if (afterCarriageReturn_ && block.front() == '\n') start = 1;
   afterCarriageReturn_ = false;
   while (true) {
-    size_t pos = block.find_first_of("\r\n", start);
+    size_t pos = findLineBreak(block, start);
     if (pos == std::string_view::npos) {
       partial_.append(block.substr(start));
       return;

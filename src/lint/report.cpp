@@ -46,8 +46,12 @@ LintReport lintReport(const Store& store) {
   std::unordered_set<const Entity*> referenced;
   referenced.reserve(store.entities.size());
   std::vector<bool> duplicate = laterDuplicates(store.relations);
+  const Entity* subject = nullptr;
   for (size_t i = 0; i < store.relations.size(); ++i) {
     const Relation& r = store.relations[i];
+    // The list is sorted by subject: most subjects are the one before.
+    if (i == 0 || r.subject != store.relations[i - 1].subject)
+      subject = store.entities.find(r.subject);
     const VerbMatch* match = verbs.find(r.verb);
     if (!match) {
       errors.push_back("unknown verb: " + relationKey(r));
@@ -55,7 +59,6 @@ LintReport lintReport(const Store& store) {
       errors.push_back("relation uses inverse verb name (store canonical '" +
                        match->verb->name + "'): " + relationKey(r));
     }
-    const Entity* subject = store.entities.find(r.subject);
     const Entity* object = store.entities.find(r.object);
     auto checkEnd = [&](const std::string& id, const Entity* entity) {
       if (entity == nullptr)
