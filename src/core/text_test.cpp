@@ -42,9 +42,9 @@ TEST(Text, BlockLineReaderSplitsLikeTheWholeText) {
     for (std::string_view line : splitLines(text)) whole.emplace_back(line);
     for (size_t i = 0; i <= text.size(); ++i) {
       for (size_t j = i; j <= text.size(); ++j) {
-        EXPECT_EQ(linesOf({text.substr(0, i), text.substr(i, j - i),
-                           text.substr(j)}),
-                  whole)
+        EXPECT_EQ(
+            linesOf({text.substr(0, i), text.substr(i, j - i), text.substr(j)}),
+            whole)
             << "cut at " << i << " and " << j << " of " << text;
       }
     }

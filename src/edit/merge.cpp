@@ -66,8 +66,8 @@ std::string merge(Store& store, const std::string& from,
   // Rewritten in place: a copy beside the Store's would double the largest
   // thing in memory. A refused merge ends the run, and nothing is written
   // before the last check has passed.
-  store.relations = mergedRelations(store.verbs, std::move(store.relations),
-                                    from, target);
+  store.relations =
+      mergedRelations(store.verbs, std::move(store.relations), from, target);
   if (std::vector<std::string> cycles = findCycles(store.relations);
       !cycles.empty())
     fail("merge would create a cycle: " + cycles.front());

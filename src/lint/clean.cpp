@@ -60,7 +60,8 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   };
   std::vector<Typed> typed;
   for (uint32_t i = 0; i < relations.size(); ++i)
-    if (relations[i].verb != "relates-to") typed.push_back({hashOf(pairOf(i)), i});
+    if (relations[i].verb != "relates-to")
+      typed.push_back({hashOf(pairOf(i)), i});
   if (typed.empty()) return;
   std::sort(typed.begin(), typed.end(), [&](const Typed& a, const Typed& b) {
     if (a.hash != b.hash) return a.hash < b.hash;
@@ -78,11 +79,12 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
     if (r.verb != "relates-to") continue;
     PairKey pair = pairOf(i);
     Typed key{hashOf(pair), i};
-    auto found = std::lower_bound(
-        typed.begin(), typed.end(), key, [&](const Typed& t, const Typed& k) {
-          if (t.hash != k.hash) return t.hash < k.hash;
-          return pairLess(pairOf(t.position), pair);
-        });
+    auto found = std::lower_bound(typed.begin(), typed.end(), key,
+                                  [&](const Typed& t, const Typed& k) {
+                                    if (t.hash != k.hash)
+                                      return t.hash < k.hash;
+                                    return pairLess(pairOf(t.position), pair);
+                                  });
     if (found == typed.end() || found->hash != key.hash ||
         !(pairOf(found->position) == pair))
       continue;

@@ -64,8 +64,8 @@ LintReport lintReport(const Store& store) {
       if (entity == nullptr)
         errors.push_back("dangling id " + id + " in: " + relationKey(r));
       else if (isTombstone(*entity))
-        warnings.push_back("relation references merged tombstone " + id +
-                           ": " + relationKey(r));
+        warnings.push_back("relation references merged tombstone " + id + ": " +
+                           relationKey(r));
     };
     checkEnd(r.subject, subject);
     checkEnd(r.object, object);

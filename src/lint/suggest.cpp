@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/text.h"
 #include "lint/triple_key.h"
@@ -104,14 +104,17 @@ std::vector<NameGroup> nameGroups(const Store& store) {
       std::vector<std::pair<std::string, const Name*>> keyed;
       for (size_t i = first; i < last; ++i)
         keyed.emplace_back(nameKey(textOf(names[i])), &names[i]);
-      std::stable_sort(keyed.begin(), keyed.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::stable_sort(
+          keyed.begin(), keyed.end(),
+          [](const auto& a, const auto& b) { return a.first < b.first; });
       for (size_t k = 0; k < keyed.size();) {
-        Found group{keyed[k].second->entity, keyed[k].second->name,
+        Found group{keyed[k].second->entity,
+                    keyed[k].second->name,
                     {keyed[k].first, {}}};
         std::vector<std::string_view>& members = group.group.members;
         size_t end = k;
-        for (; end < keyed.size() && keyed[end].first == keyed[k].first; ++end) {
+        for (; end < keyed.size() && keyed[end].first == keyed[k].first;
+             ++end) {
           std::string_view id = live[keyed[end].second->entity]->id;
           // One entity's names are met together, so it can only be the last.
           if (members.empty() || members.back() != id) members.push_back(id);

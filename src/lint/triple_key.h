@@ -1,8 +1,8 @@
 #pragma once
 
 // Hash keys over views into relations, for the lint passes that must find a
-// triple or a pair among a million relations without comparing each with
-// each. The relations must outlive the keys unchanged.
+// pair among a million relations without comparing each with each. The
+// relations must outlive the keys unchanged.
 
 #include <cstddef>
 #include <functional>
@@ -16,20 +16,6 @@ inline size_t combineHashes(size_t seed, std::string_view text) {
   return seed ^ (std::hash<std::string_view>{}(text) + 0x9e3779b97f4a7c15ULL +
                  (seed << 6) + (seed >> 2));
 }
-
-struct TripleKey {
-  std::string_view subject, verb, object;
-  explicit TripleKey(const Relation& r)
-      : subject(r.subject), verb(r.verb), object(r.object) {}
-  bool operator==(const TripleKey&) const = default;
-};
-
-struct TripleKeyHash {
-  size_t operator()(const TripleKey& key) const {
-    return combineHashes(combineHashes(combineHashes(0, key.subject), key.verb),
-                         key.object);
-  }
-};
 
 // Two ids without regard to their order: the smaller one first.
 struct PairKey {

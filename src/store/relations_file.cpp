@@ -12,8 +12,8 @@ namespace vetkar {
 
 ParsedRelations parseRelations(std::string_view text) {
   RelationsParser parser;
-  parser.reserve(static_cast<size_t>(
-      std::count(text.begin(), text.end(), '\n') + 1));
+  parser.reserve(
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1));
   parser.feed(text);
   return parser.finish();
 }
@@ -184,11 +184,10 @@ std::string formatRelations(const std::vector<Relation>& relations) {
 
 void saveRelations(Store& store) {
   store.relations = normalizeRelations(std::move(store.relations));
-  writeFileAtomicInPieces(
-      platform::joinPath(store.dir, "relations.tsv"),
-      [&](const platform::AppendBytes& append) {
-        writeRelationLines(store.relations, append);
-      });
+  writeFileAtomicInPieces(platform::joinPath(store.dir, "relations.tsv"),
+                          [&](const platform::AppendBytes& append) {
+                            writeRelationLines(store.relations, append);
+                          });
 }
 
 void requireWellFormedRelations(const Store& store) {

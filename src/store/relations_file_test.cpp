@@ -36,8 +36,9 @@ TEST(RelationsFile, ParserFedInBlocksGivesWhatTheWholeTextGives) {
       "p\tq\tr";
   ParsedRelations whole = parseRelations(text);
   ASSERT_EQ(whole.relations.size(), 3u);
-  ASSERT_EQ(whole.malformedLines,
-            (std::vector<std::string>{"line 2: \tuses\tc", "line 5: only\ttwo"}));
+  ASSERT_EQ(
+      whole.malformedLines,
+      (std::vector<std::string>{"line 2: \tuses\tc", "line 5: only\ttwo"}));
   for (size_t cut = 0; cut <= text.size(); ++cut) {
     RelationsParser parser;
     parser.feed(std::string_view(text).substr(0, cut));
@@ -55,8 +56,8 @@ TEST(RelationsFile, LinesWrittenInBlocksReadBack) {
                          "object-" + std::to_string(i % 7),
                          i % 3 == 0 ? "note " + std::to_string(i) : ""});
   std::vector<std::string> blocks;
-  writeRelationLines(relations,
-                     [&](std::string_view block) { blocks.emplace_back(block); });
+  writeRelationLines(
+      relations, [&](std::string_view block) { blocks.emplace_back(block); });
   EXPECT_GT(blocks.size(), 1u);  // more than a megabyte
   RelationsParser parser;
   for (const std::string& block : blocks) {
