@@ -172,6 +172,30 @@ TEST_F(StoreTest, ReadsRelationsCutAcrossBlocks) {
                 ": broken line"});
 }
 
+// A text made in pieces is all written or not at all: a failure half-way
+// leaves the old file and no temporary one.
+TEST_F(StoreTest, WriteInPiecesReplacesWholeOrNotAtAll) {
+  write("relations.tsv", "old\n");
+  std::string path = dir() + "/relations.tsv";
+  EXPECT_THROW(writeFileAtomicInPieces(path,
+                                       [](const platform::AppendBytes& append) {
+                                         append("a\tuses\tb\n");
+                                         throw IoError("disk gone");
+                                       }),
+               IoError);
+  EXPECT_EQ(read("relations.tsv"), "old\n");
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos)
+        << entry.path();
+
+  writeFileAtomicInPieces(path, [](const platform::AppendBytes& append) {
+    append("a\tuses\tb\n");
+    append("");
+    append("c\tuses\td\n");
+  });
+  EXPECT_EQ(read("relations.tsv"), "a\tuses\tb\nc\tuses\td\n");
+}
+
 TEST_F(StoreTest, InitKeepsAnExistingRelationsFile) {
   fs::remove_all(dir_);
   std::string nested = dir() + "/deep/er";
