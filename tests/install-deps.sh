@@ -3,13 +3,18 @@
 # they are missing. Safe to run again: it does nothing when all are there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev python3-cram git)
+packages=(cmake ninja-build g++ libgtest-dev python3-cram git nlohmann-json3-dev)
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
 done
+# The MCP end-to-end test needs Node.js and npm; a machine may have them from
+# elsewhere than Debian's packages.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 if ((${#missing[@]} == 0)); then exit 0; fi
 
 echo "installing: ${missing[*]}"
