@@ -15,9 +15,12 @@ namespace vetkar::platform {
 
 // --- file system -----------------------------------------------------------
 
-// The separator used to build paths; messages always show "/".
+// The system's own separator: "/", or "\" on Windows, which takes "/" as
+// well. A path with a drive ("C:\") is absolute only where it is "\".
 extern const char kPathSeparator;
 
+// Joins with "/" on every system, so that a path in a message reads the same
+// everywhere.
 std::string joinPath(std::string_view directory, std::string_view name);
 // Everything before the last separator ("" when there is none).
 std::string parentPath(std::string_view path);

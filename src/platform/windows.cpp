@@ -21,9 +21,7 @@
 
 namespace vetkar::platform {
 
-// Windows takes "/" as well as "\", and messages show "/", so paths are built
-// with it.
-const char kPathSeparator = '/';
+const char kPathSeparator = '\\';
 
 #if defined(__x86_64__) || defined(_M_X64)
 const char kArchitectureName[] = "amd64";
