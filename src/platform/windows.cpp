@@ -301,10 +301,11 @@ void writeToStream(DWORD which, std::string_view text) {
       DWORD written = 0;
       if (!::WriteConsoleW(stream, rest.data(), chunk, &written, nullptr) ||
           written == 0)
-        return;
+        break;
       rest.remove_prefix(written);
     }
-    return;
+    // A handle that took nothing was no console after all: write the bytes.
+    if (rest.size() < wide.size()) return;
   }
   // Files and pipes get the bytes as they are: no text mode, so a line break
   // stays a single LF.
