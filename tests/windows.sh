@@ -58,7 +58,7 @@ zip=$(ls "$build"/vetkar-*-windows-amd64.zip)
 python3 - "$zip" <<'EOF'
 import sys, zipfile
 names = {name.split("/", 1)[-1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
-wanted = {"vetkar.exe", "README.md"}
+wanted = {"vetkar.exe", "README.md", "LICENSE"}
 missing = wanted - names
 if missing:
     sys.exit(f"{sys.argv[1]} lacks {', '.join(sorted(missing))}")
