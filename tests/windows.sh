@@ -5,6 +5,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+exec 3>&1
+step() {  # step <name> <command...>: runs and times one step
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "windows: $name took $((SECONDS - start)) s" >&3
+}
+
+apt_install() {
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
 packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build libgtest-dev python3-cram)
 missing=()
 for package in "${packages[@]}"; do
@@ -13,10 +27,7 @@ for package in "${packages[@]}"; do
 done
 if ((${#missing[@]} > 0)); then
   echo "installing: ${missing[*]}"
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  step install apt_install "${missing[@]}"
 fi
 
 build=build-windows
@@ -29,14 +40,6 @@ wineserver=/usr/lib/wine/wineserver64
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-
-exec 3>&1
-step() {  # step <name> <command...>: runs and times one step
-  local name=$1 start=$SECONDS
-  shift
-  "$@"
-  echo "windows: $name took $((SECONDS - start)) s" >&3
-}
 
 step configure cmake --preset windows >/dev/null
 step build cmake --build --preset windows -j "$jobs"
