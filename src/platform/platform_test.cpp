@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -297,6 +298,28 @@ TEST_F(PlatformTest, LockIsSharedOrExclusiveAcrossHolders) {
               lockDirectory(path("missing"), LockMode::shared, 0);
             }).rfind(path("missing") + ": ", 0),
             0u);
+}
+
+TEST_F(PlatformTest, ManyReadersHoldTheLockTogether) {
+  constexpr int kReaders = 40;
+  std::atomic<int> holding{0};
+  std::atomic<bool> together{false};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.emplace_back([&] {
+      std::unique_ptr<DirectoryLock> lock =
+          lockDirectory(dir_, LockMode::shared, 5000);
+      if (!lock) return;
+      ++holding;
+      auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (holding < kReaders && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (holding == kReaders) together = true;
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_TRUE(together);
 }
 
 TEST_F(PlatformTest, ChildGetsItsArgumentsAndReturnsStatusAndBothStreams) {

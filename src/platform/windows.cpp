@@ -373,6 +373,9 @@ std::string readFile(const std::string& path) {
   if (::GetFileInformationByHandle(file.handle, &information) &&
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     throw IoError(path + ": Is a directory");
+  // A pipe or a device could be endless or never answer.
+  if (::GetFileType(file.handle) != FILE_TYPE_DISK)
+    throw IoError(path + ": not a regular file");
   std::string text;
   LARGE_INTEGER size;
   if (::GetFileSizeEx(file.handle, &size) && size.QuadPart > 0)
@@ -525,7 +528,8 @@ namespace {
 // them when a holder dies. A shared holder owns one of the reader slots; an
 // exclusive holder owns the gate and every slot. New readers pass the gate
 // first, so a waiting writer is not starved.
-constexpr DWORD kReaderSlots = 16;
+// As many as one wait can take: readers beyond that wait for a slot.
+constexpr DWORD kReaderSlots = MAXIMUM_WAIT_OBJECTS;
 
 class MutexLock : public DirectoryLock {
  public:
