@@ -251,6 +251,10 @@ TEST_F(PlatformTest, BackslashesAndForwardSlashesNameTheSameFile) {
   EXPECT_EQ(readFile(backslashed + "\\mem\\entities\\x.md"), "x");
   EXPECT_TRUE(isFile(forward + "\\mem/entities\\x.md"));
   EXPECT_EQ(listDirectory(backslashed + "\\mem\\").size(), 1u);
+  // The long-path form, with a "/" that joinPath added.
+  EXPECT_EQ(
+      readFile(joinPath("\\\\?\\" + backslashed + "\\mem\\entities", "x.md")),
+      "x");
 }
 #endif
 

@@ -150,8 +150,9 @@ void splitRoot(const std::wstring& path, std::wstring& root,
 // lifts the MAX_PATH limit on long paths.
 std::wstring widePath(const std::string& path) {
   std::wstring text = widen(path);
+  // A device path stays as it is; one already in the "\\?\" form is taken
+  // apart below like any other, since joinPath may have added a "/" to it.
   if (text.empty() || text.rfind(L"\\\\.\\", 0) == 0) return text;
-  if (text.rfind(L"\\\\?\\", 0) == 0) return text;
 
   std::wstring absolute;
   bool hasDrive = text.size() >= 2 && text[1] == L':';
