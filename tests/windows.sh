@@ -19,7 +19,10 @@ apt_install() {
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
 }
-packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build libgtest-dev python3-cram)
+# The preloader reserves wine's fixed addresses before anything else is
+# mapped; without it, about one start in a thousand fails with "failed to map
+# the shared user data".
+packages=(g++-mingw-w64-x86-64-posix wine64 wine64-preloader cmake ninja-build libgtest-dev python3-cram)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
