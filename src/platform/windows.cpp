@@ -371,25 +371,31 @@ std::string readFile(const std::string& path) {
     raise(path, error);
   }
   BY_HANDLE_FILE_INFORMATION information;
-  if (::GetFileInformationByHandle(file.handle, &information) &&
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+  if (!::GetFileInformationByHandle(file.handle, &information))
+    raise(path, ::GetLastError());
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
     throw IoError(path + ": Is a directory");
   // A pipe or a device could be endless or never answer.
   if (::GetFileType(file.handle) != FILE_TYPE_DISK)
     throw IoError(path + ": not a regular file");
-  std::string text;
-  LARGE_INTEGER size;
-  if (::GetFileSizeEx(file.handle, &size) && size.QuadPart > 0)
-    text.reserve(static_cast<size_t>(size.QuadPart));
-  std::string buffer(1 << 16, '\0');
+  // Straight into the text, one byte more than the file holds, so that one
+  // short read usually says it was all; a file that grew meanwhile is read
+  // on to its end.
+  size_t size = (static_cast<size_t>(information.nFileSizeHigh) << 32) |
+                information.nFileSizeLow;
+  std::string text(size + 1, '\0');
+  size_t filled = 0;
   while (true) {
+    if (filled == text.size()) text.resize(text.size() * 2);
+    DWORD wanted =
+        static_cast<DWORD>(std::min<size_t>(text.size() - filled, 1 << 30));
     DWORD got = 0;
-    if (!::ReadFile(file.handle, buffer.data(),
-                    static_cast<DWORD>(buffer.size()), &got, nullptr))
+    if (!::ReadFile(file.handle, text.data() + filled, wanted, &got, nullptr))
       raise(path, ::GetLastError());
-    if (got == 0) break;
-    text.append(buffer.data(), got);
+    filled += got;
+    if (got < wanted) break;
   }
+  text.resize(filled);
   return text;
 }
 
