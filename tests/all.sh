@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds vetkar and runs every test: the unit tests and the command
-# transcripts, all registered with CTest.
+# transcripts, all registered with CTest; then the same for the Windows
+# build under wine (tests/windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,6 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The same tests against the Windows build, under wine.
+bash tests/windows.sh
