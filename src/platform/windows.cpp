@@ -358,12 +358,19 @@ bool pathExists(const std::string& path) {
          ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string readFile(const std::string& path) {
-  // Sharing delete too, so that a writer may replace the file while it is
-  // being read: the reader keeps the old content.
-  Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_READ, kShareAll,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                            nullptr));
+namespace {
+
+// Sharing delete too, so that a writer may replace the file while it is
+// being read: the reader keeps the old content.
+HANDLE openForReading(const std::string& path) {
+  return ::CreateFileW(widePath(path).c_str(), GENERIC_READ, kShareAll,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr);
+}
+
+// Raises unless `file`, opened from `path`, is a regular file; returns its
+// size.
+size_t requireReadableFile(const Handle& file, const std::string& path) {
   if (!file.valid()) {
     DWORD error = ::GetLastError();
     if (error == ERROR_ACCESS_DENIED && isDirectory(path))
@@ -378,11 +385,18 @@ std::string readFile(const std::string& path) {
   // A pipe or a device could be endless or never answer.
   if (::GetFileType(file.handle) != FILE_TYPE_DISK)
     throw IoError(path + ": not a regular file");
+  return (static_cast<size_t>(information.nFileSizeHigh) << 32) |
+         information.nFileSizeLow;
+}
+
+}  // namespace
+
+std::string readFile(const std::string& path) {
+  Handle file(openForReading(path));
+  size_t size = requireReadableFile(file, path);
   // Straight into the text, one byte more than the file holds, so that one
   // short read usually says it was all; a file that grew meanwhile is read
   // on to its end.
-  size_t size = (static_cast<size_t>(information.nFileSizeHigh) << 32) |
-                information.nFileSizeLow;
   std::string text(size + 1, '\0');
   size_t filled = 0;
   while (true) {
@@ -399,6 +413,21 @@ std::string readFile(const std::string& path) {
   return text;
 }
 
+void readFileInBlocks(const std::string& path,
+                      const std::function<void(std::string_view)>& consume) {
+  Handle file(openForReading(path));
+  requireReadableFile(file, path);
+  std::vector<char> buffer(65536);
+  while (true) {
+    DWORD got = 0;
+    if (!::ReadFile(file.handle, buffer.data(),
+                    static_cast<DWORD>(buffer.size()), &got, nullptr))
+      raise(path, ::GetLastError());
+    if (got == 0) break;
+    consume(std::string_view(buffer.data(), got));
+  }
+}
+
 void writeFile(const std::string& path, std::string_view text) {
   Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_WRITE,
                             FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -409,6 +438,13 @@ void writeFile(const std::string& path, std::string_view text) {
 }
 
 void writeNewFileSynced(const std::string& path, std::string_view text) {
+  writeNewFileSyncedInPieces(path,
+                             [&](const AppendBytes& append) { append(text); });
+}
+
+void writeNewFileSyncedInPieces(
+    const std::string& path,
+    const std::function<void(const AppendBytes&)>& produce) {
   std::wstring wide = widePath(path);
   DWORD removed = deleteFile(wide);
   if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND &&
@@ -418,7 +454,8 @@ void writeNewFileSynced(const std::string& path, std::string_view text) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) raise(path, ::GetLastError());
   try {
-    writeAll(file.handle, text, path);
+    produce(
+        [&](std::string_view piece) { writeAll(file.handle, piece, path); });
     if (!::FlushFileBuffers(file.handle)) raise(path, ::GetLastError());
     if (!file.close()) raise(path, ::GetLastError());
   } catch (...) {
