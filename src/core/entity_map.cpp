@@ -1,40 +1,93 @@
+#include <utility>
+
 #include "core/model.h"
 
 namespace vetkar {
 
+namespace {
+
+size_t hashOf(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
+
+}  // namespace
+
+size_t EntityMap::probe(std::string_view id, size_t hash) const {
+  size_t mask = table_.size() - 1;
+  uint32_t tag = tagOf(hash);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Entry& entry = table_[i];
+    if (entry.slot == kEmpty ||
+        (entry.tag == tag && slots_[entry.slot].entity.id == id))
+      return i;
+  }
+}
+
 const Entity* EntityMap::find(std::string_view id) const {
-  auto found = index_.find(id);
-  return found == index_.end() ? nullptr : &slots_[found->second].entity;
+  if (table_.empty()) return nullptr;
+  const Entry& entry = table_[probe(id, hashOf(id))];
+  return entry.slot == kEmpty ? nullptr : &slots_[entry.slot].entity;
 }
 
 Entity* EntityMap::find(std::string_view id) {
-  auto found = index_.find(id);
-  return found == index_.end() ? nullptr : &slots_[found->second].entity;
+  return const_cast<Entity*>(std::as_const(*this).find(id));
 }
 
 void EntityMap::put(Entity entity) {
-  auto found = index_.find(entity.id);
-  if (found != index_.end()) {
-    slots_[found->second].entity = std::move(entity);
+  if (2 * (count_ + 1) > table_.size()) grow(2 * (count_ + 1));
+  size_t hash = hashOf(entity.id);
+  Entry& entry = table_[probe(entity.id, hash)];
+  if (entry.slot != kEmpty) {
+    slots_[entry.slot].entity = std::move(entity);
     return;
   }
-  index_.emplace(entity.id, slots_.size());
+  entry = {static_cast<uint32_t>(slots_.size()), tagOf(hash)};
+  ++count_;
   slots_.push_back(Slot{std::move(entity), true});
 }
 
 bool EntityMap::erase(std::string_view id) {
-  auto found = index_.find(id);
-  if (found == index_.end()) return false;
-  Slot& slot = slots_[found->second];
+  if (table_.empty()) return false;
+  size_t mask = table_.size() - 1;
+  size_t hole = probe(id, hashOf(id));
+  if (table_[hole].slot == kEmpty) return false;
+  Slot& slot = slots_[table_[hole].slot];
   slot.present = false;
   slot.entity = Entity{};
-  index_.erase(found);
+  --count_;
+  // Moves back every later entry of the run that the hole would cut off
+  // from its home, so that every probe still finds what it looks for.
+  for (size_t i = (hole + 1) & mask; table_[i].slot != kEmpty;
+       i = (i + 1) & mask) {
+    size_t home = hashOf(slots_[table_[i].slot].entity.id) & mask;
+    // Whether home lies cyclically in (hole, i]: then the entry stays.
+    bool reachable =
+        hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+    if (reachable) continue;
+    table_[hole] = table_[i];
+    hole = i;
+  }
+  table_[hole] = Entry{};
   return true;
 }
 
 void EntityMap::reserve(size_t count) {
   slots_.reserve(count);
-  index_.reserve(count);
+  if (2 * count > table_.size()) grow(2 * count);
+}
+
+void EntityMap::grow(size_t entries) {
+  size_t size = 16;
+  while (size < entries) size *= 2;
+  std::vector<Entry> old = std::move(table_);
+  table_.assign(size, Entry{});
+  size_t mask = size - 1;
+  for (const Entry& entry : old) {
+    if (entry.slot == kEmpty) continue;
+    size_t i = hashOf(slots_[entry.slot].entity.id) & mask;
+    while (table_[i].slot != kEmpty) i = (i + 1) & mask;
+    table_[i] = entry;
+  }
 }
 
 }  // namespace vetkar

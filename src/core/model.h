@@ -5,6 +5,7 @@
 // memory (Store).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -78,8 +79,8 @@ class EntityMap {
   // Returns false when the id is not present.
   bool erase(std::string_view id);
 
-  size_t size() const { return index_.size(); }
-  bool empty() const { return index_.empty(); }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
   void reserve(size_t count);
 
   template <bool Const>
@@ -117,14 +118,21 @@ class EntityMap {
   Iterator<true> end() const { return {&slots_, slots_.size()}; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
+  // The index is one flat table with open addressing (linear probing, at
+  // most half full): a lookup reads one entry of it and then the entity,
+  // where a table of nodes would chase three more pointers through memory.
+  struct Entry {
+    uint32_t slot = kEmpty;  // position in slots_
+    uint32_t tag = 0;        // high bits of the id's hash: most misses stop here
   };
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  // The entry holding `id`, or the empty one where it would go.
+  size_t probe(std::string_view id, size_t hash) const;
+  void grow(size_t entries);
+
   std::vector<Slot> slots_;
-  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
+  std::vector<Entry> table_;  // size a power of two, or empty
+  size_t count_ = 0;
 };
 
 // The whole data directory for one run.
