@@ -123,7 +123,8 @@ class EntityMap {
   // where a table of nodes would chase three more pointers through memory.
   struct Entry {
     uint32_t slot = kEmpty;  // position in slots_
-    uint32_t tag = 0;        // high bits of the id's hash: most misses stop here
+    // High bits of the id's hash: most probes for another id stop here.
+    uint32_t tag = 0;
   };
   static constexpr uint32_t kEmpty = UINT32_MAX;
   // The entry holding `id`, or the empty one where it would go.

@@ -363,9 +363,8 @@ namespace {
 // Sharing delete too, so that a writer may replace the file while it is
 // being read: the reader keeps the old content.
 HANDLE openForReading(const std::string& path) {
-  return ::CreateFileW(widePath(path).c_str(), GENERIC_READ, kShareAll,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                       nullptr);
+  return ::CreateFileW(widePath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 // Raises unless `file`, opened from `path`, is a regular file; returns its
