@@ -26,6 +26,8 @@ bool isFile(const std::string& path);       // follows symlinks
 bool isDirectory(const std::string& path);  // follows symlinks
 bool pathExists(const std::string& path);   // anything, even a dangling link
 
+// Reads a regular file whole. Anything else at the path (a directory, a FIFO,
+// a device) raises IoError rather than block or read without end.
 std::string readFile(const std::string& path);
 // Creates or truncates the file and writes the text, without syncing.
 void writeFile(const std::string& path, std::string_view text);
@@ -62,7 +64,7 @@ class DirectoryLock {
 enum class LockMode { shared, exclusive };
 // Waits up to `timeoutMilliseconds` for the lock; returns nullptr when it
 // could not be had in that time. Raises IoError when the directory cannot be
-// opened.
+// opened. Any number of shared holders, or one exclusive holder.
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
                                              LockMode mode,
                                              int timeoutMilliseconds);

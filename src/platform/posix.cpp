@@ -5,10 +5,12 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -41,6 +43,20 @@ namespace {
 
 [[noreturn]] void raise(const std::string& path, int error) {
   throw IoError(path + ": " + std::strerror(error));
+}
+
+[[noreturn]] void raise(const std::string& path, const char* problem) {
+  throw IoError(path + ": " + problem);
+}
+
+// A file-size limit (ulimit -f) should end a write with an error that names
+// the file, not kill the process half-way through with SIGXFSZ.
+void reportFileSizeLimitAsError() {
+  static const bool ignored = [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)ignored;
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -108,11 +124,16 @@ bool pathExists(const std::string& path) {
 }
 
 std::string readFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK so that a FIFO put where a data file belongs cannot make the
+  // open wait for a writer; it changes nothing for a regular file.
+  FileDescriptor file(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.fd < 0) raise(path, errno);
   struct stat info;
   if (::fstat(file.fd, &info) != 0) raise(path, errno);
   if (S_ISDIR(info.st_mode)) raise(path, EISDIR);
+  // A device or FIFO could be endless or never answer.
+  if (!S_ISREG(info.st_mode)) raise(path, "not a regular file");
   std::string text;
   if (info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
@@ -129,6 +150,7 @@ std::string readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, std::string_view text) {
+  reportFileSizeLimitAsError();
   FileDescriptor file(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.fd < 0) raise(path, errno);
@@ -139,6 +161,7 @@ void writeFile(const std::string& path, std::string_view text) {
 }
 
 void writeNewFileSynced(const std::string& path, std::string_view text) {
+  reportFileSizeLimitAsError();
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) raise(path, errno);
   FileDescriptor file(::open(
       path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -220,35 +243,65 @@ class FlockLock : public DirectoryLock {
   int fd_;
 };
 
+void ignoreAlarm(int) {}
+
+long millisecondsSince(const struct timespec& start) {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 +
+         (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
 }  // namespace
 
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
                                              LockMode mode,
                                              int timeoutMilliseconds) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) raise(path, errno);
-  int operation = (mode == LockMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  FileDescriptor directory(
+      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.fd < 0) raise(path, errno);
+  int operation = mode == LockMode::exclusive ? LOCK_EX : LOCK_SH;
+  auto granted = [&] {
+    int descriptor = directory.fd;
+    directory.fd = -1;
+    return std::make_unique<FlockLock>(descriptor);
+  };
+  if (::flock(directory.fd, operation | LOCK_NB) == 0) return granted();
+  if (errno != EWOULDBLOCK && errno != EINTR) raise(path, errno);
+
+  // Wait inside flock rather than poll: every waiter is woken the moment the
+  // lock is released, where a poller asleep between tries would keep losing
+  // to newcomers. A repeating alarm (without SA_RESTART) interrupts the wait
+  // to look at the clock; repeating, so that an alarm that fires just before
+  // flock is entered cannot leave it waiting for ever.
   struct timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
-  long pauseMicroseconds = 500;
+  struct sigaction onAlarm = {};
+  onAlarm.sa_handler = ignoreAlarm;
+  sigemptyset(&onAlarm.sa_mask);
+  struct sigaction previousAction;
+  ::sigaction(SIGALRM, &onAlarm, &previousAction);
+  struct itimerval tick = {{0, 50000}, {0, 50000}};
+  struct itimerval previousTimer;
+  ::setitimer(ITIMER_REAL, &tick, &previousTimer);
+  int error = 0;
+  bool locked = false;
   while (true) {
-    if (::flock(fd, operation) == 0) return std::make_unique<FlockLock>(fd);
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      int error = errno;
-      ::close(fd);
-      raise(path, error);
+    if (::flock(directory.fd, operation) == 0) {
+      locked = true;
+      break;
     }
-    struct timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsed = (now.tv_sec - start.tv_sec) * 1000 +
-                   (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (elapsed >= timeoutMilliseconds) {
-      ::close(fd);
-      return nullptr;
+    if (errno != EINTR) {
+      error = errno;
+      break;
     }
-    ::usleep(static_cast<useconds_t>(pauseMicroseconds));
-    if (pauseMicroseconds < 20000) pauseMicroseconds *= 2;
+    if (millisecondsSince(start) >= timeoutMilliseconds) break;
   }
+  ::setitimer(ITIMER_REAL, &previousTimer, nullptr);
+  ::sigaction(SIGALRM, &previousAction, nullptr);
+  if (locked) return granted();
+  if (error != 0) raise(path, error);
+  return nullptr;
 }
 
 std::string currentDirectory() {
