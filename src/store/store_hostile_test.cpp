@@ -20,12 +20,13 @@ namespace fs = std::filesystem;
 class HostileStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vetkar-hostile-test-" +
-            std::string(::testing::UnitTest::GetInstance()
-                            ->current_test_info()
-                            ->name()) +
-            "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    dir_ =
+        fs::temp_directory_path() /
+        ("vetkar-hostile-test-" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "entities");
     write("schema.md", std::string(defaultSchema()));
@@ -81,9 +82,9 @@ TEST_F(HostileStoreTest, AtomicWriteReplacesWhateverAKilledWriterLeft) {
   EXPECT_EQ(read(dir_ / "entities" / "a.md"), "A\n");
   EXPECT_EQ(read(dir_ / "entities" / "b.md"), "B\n");
   EXPECT_EQ(read(dir_ / "target.txt"), "keep me\n");
-  EXPECT_EQ(tree(), (std::vector<std::string>{
-                        "entities", "entities/a.md", "entities/b.md",
-                        "relations.tsv", "schema.md", "target.txt"}));
+  EXPECT_EQ(tree(), (std::vector<std::string>{"entities", "entities/a.md",
+                                              "entities/b.md", "relations.tsv",
+                                              "schema.md", "target.txt"}));
 }
 
 TEST_F(HostileStoreTest, FailedAtomicWriteLeavesTheTargetAsItWas) {
@@ -144,7 +145,8 @@ TEST_F(HostileStoreTest, BytesAreKeptAsTheyAre) {
   std::string odd("\xff\xfe\x00\xc3(\x80", 6);
   write("schema.md", std::string(defaultSchema()) + "- type: x" + odd +
                          " | bad\n- verb: v | inverse: - | symmetric: no | "
-                         "from: " + odd + " | to: any | " + odd + "\n");
+                         "from: " +
+                         odd + " | to: any | " + odd + "\n");
   write("entities/odd.md", "---\nid: odd" + odd + "\ntype: t" + odd +
                                "\nlabel: " + odd + "\naliases: " + odd + ", b" +
                                "\nredirect: " + odd + "\n---\n" + odd + "\n");
@@ -200,11 +202,12 @@ TEST_F(HostileStoreTest, HandEditedIdsThatAreNotFileNames) {
             path("entities/slash.md"));
   EXPECT_EQ(resolveId(store, ".."), "a/b");
   for (const char* id : {"../../outside", "a/b", ".."}) {
-    EXPECT_THROW(saveEntity(store, *store.entities.find(id)), VetkarError) << id;
+    EXPECT_THROW(saveEntity(store, *store.entities.find(id)), VetkarError)
+        << id;
   }
-  EXPECT_EQ(tree(), (std::vector<std::string>{
-                        "entities", "entities/dots.md", "entities/slash.md",
-                        "entities/up.md", "schema.md"}));
+  EXPECT_EQ(tree(), (std::vector<std::string>{"entities", "entities/dots.md",
+                                              "entities/slash.md",
+                                              "entities/up.md", "schema.md"}));
 }
 
 }  // namespace
