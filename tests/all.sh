@@ -10,3 +10,8 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+bash tests/sanitize.sh
+# Each fuzz target for a bounded time (FUZZ_SECONDS apiece).
+FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash tests/fuzz/run.sh
