@@ -11,10 +11,23 @@
 #include "platform/platform.h"
 #include "store/store.h"
 // context and preferences
+#include "context/context.h"
+#include "query/prefs.h"
 // entity commands
+#include "edit/entity_commands.h"
 // relation editing, rm and merge
+#include "edit/link.h"
+#include "edit/merge.h"
+#include "edit/rm.h"
 // queries
+#include "query/find.h"
+#include "query/path.h"
+#include "query/rel.h"
 // lint
+#include "core/text.h"
+#include "lint/clean.h"
+#include "lint/report.h"
+#include "lint/suggest.h"
 
 namespace vetkar {
 
@@ -49,10 +62,102 @@ struct Command {
 //    }},
 const std::vector<Command> kCommands = {
     // context and preferences
+    {"context", false,
+     [](CommandCall& call) {
+       return contextCommand(call.store, call.currentDirectory);
+     }},
+    {"prefs", false,
+     [](CommandCall& call) {
+       return prefs(call.store, call.currentDirectory);
+     }},
     // entity commands
+    {"new", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "new <id> <type> [label]");
+       return newEntity(call.store, call.arguments[1], call.arguments[2],
+                        joinArguments(call.arguments, 3));
+     }},
+    {"label", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "label <id> <new label>");
+       return labelEntity(call.store, call.arguments[1],
+                          joinArguments(call.arguments, 2));
+     }},
+    {"alias", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "alias <id> <alias>");
+       return addAlias(call.store, call.arguments[1],
+                       joinArguments(call.arguments, 2));
+     }},
+    {"unalias", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "unalias <id> <alias>");
+       return removeAlias(call.store, call.arguments[1],
+                          joinArguments(call.arguments, 2));
+     }},
     // relation editing, rm and merge
+    {"link", true,
+     [](CommandCall& call) {
+       const std::vector<std::string>& a = call.arguments;
+       requireArgs(a, 2, "link <s> [verb] <o> [note]");
+       if (a.size() == 3) return link(call.store, a[1], "relates-to", a[2], "");
+       return link(call.store, a[1], a[2], a[3], joinArguments(a, 4));
+     }},
+    {"unlink", true,
+     [](CommandCall& call) {
+       const std::vector<std::string>& a = call.arguments;
+       requireArgs(a, 3, "unlink <s> <verb> <o>");
+       return unlink(call.store, a[1], a[2], a[3]);
+     }},
+    {"rm", true,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 1, "rm <id> [--cascade]");
+       RmArguments parsed = parseRmArguments(call.arguments);
+       return rm(call.store, parsed.id, parsed.cascade);
+     }},
+    {"merge", true,
+     [](CommandCall& call) {
+       const std::vector<std::string>& a = call.arguments;
+       requireArgs(a, 2, "merge <from> <into>");
+       return merge(call.store, a[1], a[2]);
+     }},
     // queries
+    {"rel", false,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 1, "rel <id>");
+       return rel(call.store, call.arguments[1]);
+     }},
+    {"who", false,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "who <verb> <id>");
+       return who(call.store, call.arguments[1], call.arguments[2]);
+     }},
+    {"find", false,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 1, "find <text>");
+       return find(call.store, joinArguments(call.arguments, 1));
+     }},
+    {"path", false,
+     [](CommandCall& call) {
+       requireArgs(call.arguments, 2, "path <a> <b> [maxdepth=4]");
+       int64_t maxdepth =
+           call.arguments.size() > 3 ? parseMaxDepth(call.arguments[3]) : 4;
+       return path(call.store, call.arguments[1], call.arguments[2], maxdepth);
+     }},
     // lint
+    {"lint", false,
+     [](CommandCall& call) {
+       LintArguments options = parseLintArguments(call.arguments);
+       std::vector<std::string> pieces;
+       // The clean-up runs first, so the report describes the cleaned data.
+       if (options.clean) pieces.push_back(lintClean(call.store));
+       LintReport report = lintReport(call.store);
+       pieces.push_back(std::move(report.text));
+       if (options.suggest)
+         pieces.push_back("suggestions:\n" + lintSuggest(call.store));
+       if (report.errors > 0) call.status = 1;
+       return join(pieces, "\n");
+     }},
 };
 
 const Command* findCommand(std::string_view name) {

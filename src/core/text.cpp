@@ -12,9 +12,7 @@ std::string_view trim(std::string_view text) {
 
 std::string lowerAscii(std::string_view text) {
   std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lowered) c = lowerAsciiByte(c);
   return lowered;
 }
 
@@ -81,6 +79,31 @@ std::string singleLine(std::string_view text) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   }
   return std::string(trim(flat));
+}
+
+CaselessFinder::CaselessFinder(std::string_view needle)
+    : needle_(lowerAscii(needle)), border_(needle_.size(), 0) {
+  size_t length = 0;
+  for (size_t i = 1; i < needle_.size(); ++i) {
+    while (length > 0 && needle_[i] != needle_[length])
+      length = border_[length - 1];
+    if (needle_[i] == needle_[length]) ++length;
+    border_[i] = length;
+  }
+}
+
+bool CaselessFinder::foundIn(std::string_view text) const {
+  if (needle_.empty()) return true;
+  if (text.size() < needle_.size()) return false;
+  size_t matched = 0;
+  for (char c : text) {
+    char lowered = lowerAsciiByte(c);
+    while (matched > 0 && lowered != needle_[matched])
+      matched = border_[matched - 1];
+    if (lowered == needle_[matched]) ++matched;
+    if (matched == needle_.size()) return true;
+  }
+  return false;
 }
 
 }  // namespace vetkar

@@ -21,6 +21,10 @@ std::string_view trim(std::string_view text);
 
 // Changes A to Z into a to z; every other byte stays.
 std::string lowerAscii(std::string_view text);
+// The same for one byte.
+inline char lowerAsciiByte(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
@@ -51,5 +55,21 @@ std::string join(const std::vector<std::string>& parts, std::string_view glue);
 // Text from the command line made into one line: tabs and line breaks become
 // spaces, then the ends are trimmed. Inner runs of spaces stay.
 std::string singleLine(std::string_view text);
+
+// Searches texts for one needle with the case of the ASCII letters ignored
+// (as if both were lowerAscii'd), in time linear in each text and without
+// copying it. Holds its own copy of the needle.
+class CaselessFinder {
+ public:
+  explicit CaselessFinder(std::string_view needle);
+  // Whether `text` contains the needle; an empty needle is in every text.
+  bool foundIn(std::string_view text) const;
+
+ private:
+  std::string needle_;  // lower-cased
+  // Knuth-Morris-Pratt: the length of the longest proper border of each
+  // prefix of the needle, so that a mismatch never re-reads the text.
+  std::vector<size_t> border_;
+};
 
 }  // namespace vetkar

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vetkar {
 namespace {
 
@@ -32,6 +34,44 @@ TEST(Text, ByteOrderIsUnsignedWithPrefixFirst) {
 TEST(Text, SingleLineFlattensBreaksAndTrims) {
   EXPECT_EQ(singleLine("  a\tb\r\nc  d \n"), "a b  c  d");
   EXPECT_EQ(singleLine("\n\t"), "");
+}
+
+TEST(Text, CaselessFinderFoldsAsciiLettersOnly) {
+  struct Case {
+    const char* needle;
+    const char* text;
+    bool found;
+  } cases[] = {
+      {"Dark", "a DARK room", true},
+      {"dark mode", "dark  mode", false},
+      {"\xc3\x84", "\xc3\xa4", false},  // Ä and ä differ beyond ASCII
+      {"\xc3\x84z", "x\xc3\x84Z", true},
+      {"aab", "aaab", true},  // a mismatch must fall back, not restart
+      {"abab", "abaabab", true},
+      {"x", "", false},
+      {"", "", true},
+      {"[", "{", false},  // '[' and '{' are not a case pair
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CaselessFinder(c.needle).foundIn(c.text), c.found)
+        << c.needle << " in " << c.text;
+}
+
+TEST(Text, CaselessFinderAgreesWithLowerAsciiAndFind) {
+  std::mt19937 random(7);
+  const std::string alphabet = "aAbB\xc3";
+  auto word = [&](size_t most) {
+    std::string text(random() % (most + 1), ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string needle = word(4), text = word(12);
+    bool expected =
+        lowerAscii(text).find(lowerAscii(needle)) != std::string::npos;
+    ASSERT_EQ(CaselessFinder(needle).foundIn(text), expected)
+        << needle << " in " << text;
+  }
 }
 
 }  // namespace

@@ -102,10 +102,6 @@ void saveEntity(Store& store, const Entity& entity) {
 }
 
 std::string loadedEntityPath(const Store& store, const Entity& entity) {
-  if (isSafeEntityId(entity.id)) {
-    std::string byId = entityPath(store, entity.id);
-    if (platform::isFile(byId)) return byId;
-  }
   return platform::joinPath(platform::joinPath(store.dir, "entities"),
                             entity.file + ".md");
 }

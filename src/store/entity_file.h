@@ -30,8 +30,10 @@ void requireSafeEntityId(std::string_view id);
 // and writes its file atomically. Refuses an unsafe id before writing.
 void saveEntity(Store& store, const Entity& entity);
 
-// The file an entity was loaded from: entityPath of its id when that file
-// exists, else dir/entities/<file>.md. Commands that delete an entity use it.
+// The file an entity was loaded from, dir/entities/<file>.md. Commands that
+// delete an entity use it. The file its id names is not taken even when it
+// exists: for an entity read from another file, that one holds another
+// entity, a damaged text or a losing duplicate.
 std::string loadedEntityPath(const Store& store, const Entity& entity);
 
 }  // namespace vetkar

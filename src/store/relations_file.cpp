@@ -116,4 +116,9 @@ void requireWellFormedRelations(const Store& store) {
          store.malformedLines.front());
 }
 
+void requireStorableRelationId(std::string_view id) {
+  if (id.find_first_of("\t\r\n") != std::string_view::npos)
+    fail("unsafe entity id: " + std::string(id));
+}
+
 }  // namespace vetkar

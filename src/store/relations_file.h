@@ -37,4 +37,10 @@ void saveRelations(Store& store);
 // Every command that rewrites relations.tsv calls it before changing anything.
 void requireWellFormedRelations(const Store& store);
 
+// Raises "unsafe entity id: " + id when the id holds a tab or a line break:
+// relations.tsv cannot store it, and the line would read back as other
+// columns. A hand-edited entity file can carry such an id, so every command
+// that writes an id into a relation checks it first.
+void requireStorableRelationId(std::string_view id);
+
 }  // namespace vetkar

@@ -1,0 +1,84 @@
+#include "edit/merge.h"
+
+#include <gtest/gtest.h>
+
+#include "query/display.h"
+#include "store/schema.h"
+
+namespace vetkar {
+namespace {
+
+using Relations = std::vector<Relation>;
+
+// Readable failure messages: one display line per relation.
+std::vector<std::string> lines(const Relations& relations) {
+  std::vector<std::string> shown;
+  for (const Relation& relation : relations)
+    shown.push_back(relationLine(relation));
+  return shown;
+}
+
+TEST(Merge, MergedRelations) {
+  std::vector<VerbDecl> verbs =
+      parseSchema(
+          std::string(defaultSchema()) +
+          "- verb: near | inverse: - | symmetric: yes | from: any | to: any\n")
+          .verbs;
+  struct Case {
+    const char* what;
+    Relations before;
+    Relations after;  // merging "a" into "z"
+  } cases[] = {
+      {"both ends are rewritten; relations between the two are dropped",
+       {{"a", "uses", "x", "n1"},
+        {"x", "owns", "a", ""},
+        {"a", "part-of", "z", ""},
+        {"z", "relates-to", "a", ""},
+        {"a", "supersedes", "a", ""}},
+       {{"x", "owns", "z", ""}, {"z", "uses", "x", "n1"}}},
+      {"duplicates keep the first note in list order",
+       {{"x", "uses", "a", "from a"}, {"x", "uses", "z", "from z"}},
+       {{"x", "uses", "z", "from a"}}},
+      {"a duplicate without a note takes the other's",
+       {{"x", "uses", "a", ""}, {"x", "uses", "z", "from z"}},
+       {{"x", "uses", "z", "from z"}}},
+      {"symmetric verbs put the smaller id first after the rewrite",
+       {{"a", "relates-to", "m", ""}, {"a", "near", "m", ""}},
+       {{"m", "near", "z", ""}, {"m", "relates-to", "z", ""}}},
+      {"every symmetric relation is re-ordered, a proper prefix first",
+       {{"q", "relates-to", "p", ""}, {"pp", "near", "p", ""}},
+       {{"p", "near", "pp", ""}, {"p", "relates-to", "q", ""}}},
+      {"inverse names and undeclared verbs are kept as stored",
+       {{"m", "contains", "a", ""},
+        {"a", "frobs", "m", ""},
+        {"y", "frobs", "x", ""}},
+       {{"m", "contains", "z", ""},
+        {"y", "frobs", "x", ""},
+        {"z", "frobs", "m", ""}}},
+      {"a relation that merges into an existing one collapses",
+       {{"m", "relates-to", "z", "kept"}, {"a", "relates-to", "m", "lost"}},
+       {{"m", "relates-to", "z", "kept"}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lines(mergedRelations(verbs, c.before, "a", "z")), lines(c.after))
+        << c.what;
+}
+
+TEST(Merge, CarryAliasesIgnoresAsciiCaseOnly) {
+  struct Case {
+    std::vector<std::string> from, into, after;
+  } cases[] = {
+      {{"DataBase", "db"}, {"database"}, {"database", "db"}},
+      // An alias carried over counts for the later ones.
+      {{"Pg", "PG", "pg"}, {}, {"Pg"}},
+      {{"\xc3\x84"}, {"\xc3\xa4"}, {"\xc3\xa4", "\xc3\x84"}},
+      {{}, {"a", "A"}, {"a", "A"}},
+  };
+  for (Case& c : cases) {
+    carryAliases(c.from, c.into);
+    EXPECT_EQ(c.into, c.after);
+  }
+}
+
+}  // namespace
+}  // namespace vetkar

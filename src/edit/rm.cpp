@@ -1,0 +1,121 @@
+#include "edit/rm.h"
+
+#include <unordered_map>
+
+#include "core/error.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "query/display.h"
+#include "store/entity_file.h"
+#include "store/relations_file.h"
+
+namespace vetkar {
+
+RemovalObstacles findRemovalObstacles(const Store& store, std::string_view id) {
+  RemovalObstacles obstacles;
+  // For each subject of an applies-to relation: whether all its targets are
+  // the id.
+  std::unordered_map<std::string_view, bool> onlyTargetsId;
+  for (const Relation& relation : store.relations) {
+    if (relation.subject == id || relation.object == id)
+      obstacles.touching.push_back(relation);
+    if (relation.verb == "applies-to") {
+      auto [entry, added] = onlyTargetsId.try_emplace(relation.subject, true);
+      if (relation.object != id) entry->second = false;
+    }
+  }
+  for (const Entity& entity : store.entities) {
+    if (entity.redirect == id) obstacles.redirectors.push_back(entity.id);
+    if (entity.type != "preference" || entity.id == id) continue;
+    auto found = onlyTargetsId.find(entity.id);
+    if (found != onlyTargetsId.end() && found->second)
+      obstacles.widenedPreferences.push_back(entity.id);
+  }
+  return obstacles;
+}
+
+namespace {
+
+std::string relationLines(const std::vector<Relation>& relations) {
+  std::vector<std::string> lines;
+  lines.reserve(relations.size());
+  for (const Relation& relation : relations)
+    lines.push_back("  " + relationLine(relation));
+  return join(lines, "\n");
+}
+
+std::string redirectLines(const std::vector<std::string>& redirectors,
+                          const std::string& id) {
+  std::vector<std::string> lines;
+  for (const std::string& redirector : redirectors)
+    lines.push_back("  " + redirector + " -> " + id);
+  return join(lines, "\n");
+}
+
+std::string indentedLines(const std::vector<std::string>& ids) {
+  std::vector<std::string> lines;
+  for (const std::string& id : ids) lines.push_back("  " + id);
+  return join(lines, "\n");
+}
+
+// Raises the first refusal that applies, in the order the checks matter to
+// the user: other entities' data before the entity's own relations.
+void refuseIfBlocked(const Entity& entity, const RemovalObstacles& obstacles,
+                     bool cascade) {
+  const std::string& id = entity.id;
+  if (!isTombstone(entity) && !obstacles.redirectors.empty())
+    fail("refusing to remove " + id + ": merge tombstones point to it:\n" +
+         redirectLines(obstacles.redirectors, id));
+  if (!obstacles.widenedPreferences.empty())
+    fail("refusing to remove " + id +
+         ": it would widen the scope of preference(s) to everywhere (their "
+         "only applies-to target); relink or remove them first:\n" +
+         indentedLines(obstacles.widenedPreferences));
+  if (isTombstone(entity)) {
+    if (obstacles.touching.empty() && obstacles.redirectors.empty()) return;
+    std::string message = "refusing to remove tombstone " + id +
+                          " (merged into " + entity.redirect +
+                          "); still referenced, resolve first:";
+    if (!obstacles.touching.empty())
+      message += "\nrelations:\n" + relationLines(obstacles.touching);
+    if (!obstacles.redirectors.empty())
+      message += "\nredirects:\n" + redirectLines(obstacles.redirectors, id);
+    fail(message);
+  }
+  if (!obstacles.touching.empty() && !cascade)
+    fail("refusing to remove " + id + ": it has " +
+         std::to_string(obstacles.touching.size()) +
+         " relation(s) (use --cascade to remove them too):\n" +
+         relationLines(obstacles.touching));
+}
+
+}  // namespace
+
+std::string rm(Store& store, const std::string& id, bool cascade) {
+  requireWellFormedRelations(store);
+  const Entity* found = store.entities.find(id);
+  if (found == nullptr) fail("entity not found: " + id);
+  const Entity entity = *found;
+  RemovalObstacles obstacles = findRemovalObstacles(store, id);
+  refuseIfBlocked(entity, obstacles, cascade);
+
+  std::vector<std::string> result;
+  if (!obstacles.touching.empty()) {
+    std::vector<Relation> kept;
+    kept.reserve(store.relations.size() - obstacles.touching.size());
+    for (Relation& relation : store.relations) {
+      if (relation.subject != id && relation.object != id)
+        kept.push_back(std::move(relation));
+    }
+    store.relations = std::move(kept);
+    saveRelations(store);
+    for (const Relation& relation : obstacles.touching)
+      result.push_back("removed relation " + relationLine(relation));
+  }
+  platform::removeFile(loadedEntityPath(store, entity));
+  store.entities.erase(id);
+  result.push_back("removed entities/" + entity.file + ".md");
+  return join(result, "\n");
+}
+
+}  // namespace vetkar

@@ -1,0 +1,327 @@
+#include "lint/clean.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/error.h"
+#include "core/text.h"
+#include "query/display.h"
+#include "store/entity_file.h"
+#include "store/relations_file.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace vetkar {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The clean-up written the slow and obvious way: every pair compared, every
+// judgement a fresh search over a copy of the list, every tombstone pass
+// restarted from the first entity. The fast version must agree with it.
+bool slowReaches(const std::vector<Relation>& relations,
+                 const std::string& verb, const std::string& start,
+                 const std::string& target) {
+  std::vector<std::string> visited{start}, stack{start};
+  while (!stack.empty()) {
+    std::string current = stack.back();
+    stack.pop_back();
+    if (current == target) return true;
+    for (const Relation& r : relations) {
+      if (r.verb != verb || r.subject != current) continue;
+      if (std::find(visited.begin(), visited.end(), r.object) != visited.end())
+        continue;
+      visited.push_back(r.object);
+      stack.push_back(r.object);
+    }
+  }
+  return false;
+}
+
+bool linkSamePair(const Relation& a, const Relation& b) {
+  return (a.subject == b.subject && a.object == b.object) ||
+         (a.subject == b.object && a.object == b.subject);
+}
+
+std::string slowClean(Store& store) {
+  requireWellFormedRelations(store);
+  std::vector<std::string> lines;
+  std::vector<Relation> working = store.relations;
+
+  std::vector<bool> marked(working.size(), false);
+  for (size_t i = 0; i < working.size(); ++i) {
+    if (working[i].verb != "relates-to") continue;
+    for (const Relation& other : working)
+      if (other.verb != "relates-to" && linkSamePair(working[i], other))
+        marked[i] = true;
+  }
+  for (size_t i = 0; i < working.size(); ++i) {
+    if (!marked[i]) continue;
+    const Relation& r = working[i];
+    size_t t = working.size();
+    for (size_t k = 0; k < working.size(); ++k) {
+      if (working[k].verb == "relates-to" || !linkSamePair(r, working[k]))
+        continue;
+      if (t == working.size() || compareRelations(working[k], working[t]) < 0)
+        t = k;
+    }
+    std::string line = "removed relation " + r.subject + " " + r.verb + " " +
+                       r.object + noteSuffix(r.note) +
+                       " (pair already linked by a typed verb)";
+    if (!r.note.empty()) {
+      Relation& typed = working[t];
+      typed.note = typed.note.empty() ? r.note : typed.note + " | " + r.note;
+      line += "; note appended to " + typed.subject + " " + typed.verb + " " +
+              typed.object;
+    }
+    lines.push_back(line);
+  }
+  std::vector<Relation> kept;
+  for (size_t i = 0; i < working.size(); ++i)
+    if (!marked[i]) kept.push_back(working[i]);
+  working = kept;
+
+  size_t j = 0;
+  while (j < working.size()) {
+    const Relation r = working[j];
+    if (r.verb != "part-of") {
+      ++j;
+      continue;
+    }
+    std::vector<Relation> rest = working;
+    rest.erase(rest.begin() + static_cast<long>(j));
+    if (slowReaches(rest, "part-of", r.subject, r.object)) {
+      lines.push_back("removed relation " + r.subject + " " + r.verb + " " +
+                      r.object + noteSuffix(r.note) +
+                      " (implied by a part-of chain)");
+      working = rest;
+    } else {
+      ++j;
+    }
+  }
+
+  if (working != store.relations) {
+    store.relations = working;
+    saveRelations(store);
+  }
+
+  while (true) {
+    const Entity* chosen = nullptr;
+    for (const Entity& e : store.entities) {
+      if (!isTombstone(e)) continue;
+      bool referenced = false;
+      for (const Relation& r : store.relations)
+        if (r.subject == e.id || r.object == e.id) referenced = true;
+      for (const Entity& other : store.entities)
+        if (other.redirect == e.id) referenced = true;
+      if (!referenced) {
+        chosen = &e;
+        break;
+      }
+    }
+    if (chosen == nullptr) break;
+    // Always the file it was read from: a file named after its id belongs
+    // to another entity or is a losing duplicate.
+    fs::remove(fs::path(store.dir) / "entities" / (chosen->file + ".md"));
+    lines.push_back("removed tombstone entities/" + chosen->file +
+                    ".md (merged into " + chosen->redirect + ", unreferenced)");
+    std::string id = chosen->id;
+    store.entities.erase(id);
+  }
+  if (lines.empty()) return "nothing to clean";
+  return join(lines, "\n");
+}
+
+void write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CleanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ =
+        fs::temp_directory_path() /
+        ("vetkar-clean-test-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A data directory under the test's root with the default schema.
+  std::string makeDir(const std::string& name) {
+    fs::path dir = root_ / name;
+    fs::create_directories(dir / "entities");
+    write(dir / "schema.md", std::string(defaultSchema()));
+    return dir.string();
+  }
+  static std::vector<std::string> listEntities(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(dir) / "entities"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::vector<std::string> ids(const Store& store) {
+    std::vector<std::string> result;
+    for (const Entity& e : store.entities) result.push_back(e.id);
+    return result;
+  }
+
+  fs::path root_;
+};
+
+// Small graphs dense in the cases that interact: pairs linked several ways,
+// part-of twins, chains and cycles, tombstones redirecting to tombstones, to
+// themselves or to nothing, and files whose name is not their id.
+void writeRandomData(std::mt19937& random, const std::string& dir) {
+  const std::vector<std::string> pool = {"a", "b", "c", "d", "e", "f"};
+  const std::vector<std::string> verbs = {"part-of",    "part-of", "relates-to",
+                                          "relates-to", "uses",    "supersedes",
+                                          "contains"};
+  const std::vector<std::string> notes = {"", "", "n1", "n2"};
+  auto pick = [&](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
+  for (const std::string& id : pool) {
+    if (random() % 5 == 0) continue;
+    std::string file = id;
+    // Sometimes the file is named after another id, so that the id's own
+    // path and the loaded file's path compete.
+    if (random() % 6 == 0) file = pick(pool) + (random() % 2 ? "" : "-old");
+    std::string text = "---\nid: " + id + "\ntype: concept\n";
+    if (random() % 2) {
+      std::string target = random() % 8 == 0 ? "gone" : pick(pool);
+      text += "redirect: " + target + "\n";
+    }
+    text += "---\n";
+    write(fs::path(dir) / "entities" / (file + ".md"), text);
+  }
+  std::string relations;
+  size_t count = random() % 12;
+  for (size_t i = 0; i < count; ++i) {
+    std::string note = pick(notes);
+    relations += pick(pool) + "\t" + pick(verbs) + "\t" + pick(pool) +
+                 (note.empty() ? "" : "\t" + note) + "\n";
+  }
+  write(fs::path(dir) / "relations.tsv", relations);
+}
+
+TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
+  // How often the interesting cases came up, so that a generator that no
+  // longer produces them fails the test instead of passing it vacuously.
+  size_t notesCarried = 0, twoNotesJoined = 0, partOfRemoved = 0,
+         tombstoneChains = 0, loadedFromOtherFile = 0;
+  for (unsigned seed = 1; seed <= 1000; ++seed) {
+    std::mt19937 random(seed);
+    std::string fastDir = makeDir("fast-" + std::to_string(seed));
+    std::string slowDir = makeDir("slow-" + std::to_string(seed));
+    writeRandomData(random, fastDir);
+    fs::copy(fs::path(fastDir) / "entities", fs::path(slowDir) / "entities",
+             fs::copy_options::recursive);
+    fs::copy_file(fs::path(fastDir) / "relations.tsv",
+                  fs::path(slowDir) / "relations.tsv",
+                  fs::copy_options::overwrite_existing);
+    std::string before = read(fs::path(fastDir) / "relations.tsv");
+
+    Store fast = loadStore(fastDir);
+    Store slow = loadStore(slowDir);
+    std::string fastText = lintClean(fast);
+    std::string slowText = slowClean(slow);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", relations:\n" + before);
+    ASSERT_EQ(fastText, slowText);
+    ASSERT_EQ(fast.relations, slow.relations);
+    ASSERT_EQ(read(fs::path(fastDir) / "relations.tsv"),
+              read(fs::path(slowDir) / "relations.tsv"));
+    ASSERT_EQ(ids(fast), ids(slow));
+    ASSERT_EQ(listEntities(fastDir), listEntities(slowDir));
+    notesCarried += fastText.find("; note appended") != std::string::npos;
+    for (const Relation& r : fast.relations)
+      twoNotesJoined += r.note.find(" | ") != std::string::npos;
+    partOfRemoved += fastText.find("(implied by") != std::string::npos;
+    size_t removedTombstones = 0;
+    for (size_t at = 0;
+         (at = fastText.find("removed tombstone", at)) != std::string::npos;
+         ++at)
+      ++removedTombstones;
+    tombstoneChains += removedTombstones >= 3;
+    for (const Entity& e : slow.entities) loadedFromOtherFile += e.id != e.file;
+    fs::remove_all(fastDir);
+    fs::remove_all(slowDir);
+  }
+  EXPECT_GT(notesCarried, 50u);
+  EXPECT_GT(twoNotesJoined, 5u);
+  EXPECT_GT(partOfRemoved, 50u);
+  EXPECT_GT(tombstoneChains, 20u);
+  EXPECT_GT(loadedFromOtherFile, 20u);
+}
+
+TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {
+  // old.md holds the tombstone t and sorts before t.md, which then loses as
+  // a duplicate of t: t.md is someone's data and must stay.
+  std::string dir = makeDir("mem");
+  write(fs::path(dir) / "entities" / "old.md",
+        "---\nid: t\ntype: concept\nredirect: x\n---\n");
+  write(fs::path(dir) / "entities" / "t.md",
+        "---\nid: t\ntype: concept\n---\nkeep me\n");
+  write(fs::path(dir) / "entities" / "x.md",
+        "---\nid: x\ntype: concept\n---\n");
+  Store store = loadStore(dir);
+  EXPECT_EQ(lintClean(store),
+            "removed tombstone entities/old.md (merged into x, unreferenced)");
+  EXPECT_EQ(listEntities(dir), (std::vector<std::string>{"t.md", "x.md"}));
+  EXPECT_EQ(ids(store), std::vector<std::string>{"x"});
+  EXPECT_EQ(read(fs::path(dir) / "entities" / "t.md"),
+            "---\nid: t\ntype: concept\n---\nkeep me\n");
+}
+
+TEST_F(CleanTest, UnsafeIdDeletesOnlyItsOwnFile) {
+  std::string dir = makeDir("mem");
+  write(fs::path(dir) / "entities" / "evil.md",
+        "---\nid: ../schema\ntype: concept\nredirect: x\n---\n");
+  Store store = loadStore(dir);
+  EXPECT_EQ(lintClean(store),
+            "removed tombstone entities/evil.md (merged into x, unreferenced)");
+  EXPECT_TRUE(fs::exists(fs::path(dir) / "schema.md"));
+  EXPECT_TRUE(listEntities(dir).empty());
+}
+
+TEST_F(CleanTest, SelfRedirectingTombstoneCountsAsReferenced) {
+  std::string dir = makeDir("mem");
+  write(fs::path(dir) / "entities" / "t.md",
+        "---\nid: t\ntype: concept\nredirect: t\n---\n");
+  Store store = loadStore(dir);
+  EXPECT_EQ(lintClean(store), "nothing to clean");
+  EXPECT_EQ(listEntities(dir), std::vector<std::string>{"t.md"});
+}
+
+TEST_F(CleanTest, RefusesMalformedRelationsBeforeChangingAnything) {
+  std::string dir = makeDir("mem");
+  write(fs::path(dir) / "entities" / "t.md",
+        "---\nid: t\ntype: concept\nredirect: x\n---\n");
+  write(fs::path(dir) / "relations.tsv", "a\tpart-of\ta\nbroken line\n");
+  Store store = loadStore(dir);
+  try {
+    lintClean(store);
+    FAIL() << "lintClean accepted malformed relations";
+  } catch (const VetkarError& error) {
+    EXPECT_STREQ(error.what(),
+                 "relations.tsv has malformed lines (run lint): line 2: "
+                 "broken line");
+  }
+  EXPECT_EQ(read(fs::path(dir) / "relations.tsv"),
+            "a\tpart-of\ta\nbroken line\n");
+  EXPECT_EQ(listEntities(dir), std::vector<std::string>{"t.md"});
+}
+
+}  // namespace
+}  // namespace vetkar

@@ -1,0 +1,34 @@
+#pragma once
+
+// The review suggestions of lint --suggest: superseded and contradicted
+// statements, entities that look like duplicates, and orphans. Read-only.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/graph.h"
+#include "core/model.h"
+
+namespace vetkar {
+
+// The numbered candidates ("1. [superseded] ..."), one per line, or
+// "no suggestions".
+std::string lintSuggest(const Store& store);
+
+// The ids at the heads of the supersedes chains above `id`, sorted, without
+// `id` itself. The heads need not be entities. Members of a supersedes cycle
+// have no head.
+std::vector<std::string> latestSuperseders(
+    const std::vector<Relation>& relations, const std::string& id);
+
+// The same over a graph of supersedes relations only, built once for many
+// ids (RelationGraph with a keep filter for the verb "supersedes").
+std::vector<std::string> latestSuperseders(const RelationGraph& supersedes,
+                                           std::string_view id);
+
+// Lower-cased (ASCII) with tabs, spaces, "-", "." and "_" removed:
+// "Data-Base" and "data base" both give "database".
+std::string nameKey(std::string_view text);
+
+}  // namespace vetkar
