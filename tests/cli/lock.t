@@ -15,6 +15,12 @@ on a descriptor of DIR and keeps it until `release` kills the holder.
 
   $ vetkar --dir mem init
   initialized mem
+  $ vetkar --dir mem new a concept
+  created a (concept)
+  $ vetkar --dir mem new b concept
+  created b (concept)
+  $ vetkar --dir mem link a uses b
+  linked a uses b
   $ ls -A mem
   entities
   relations.tsv
@@ -23,9 +29,8 @@ on a descriptor of DIR and keeps it until `release` kills the holder.
 Readers share the lock: one holder does not stop another reader.
 
   $ hold -s mem
-  $ vetkar --dir mem frobnicate
-  vetkar: error: unknown command: frobnicate (try --help)
-  [1]
+  $ vetkar --dir mem rel a
+  a uses b
   $ release $holder
 
 A waiting command goes on as soon as the holder lets go.
@@ -33,16 +38,16 @@ A waiting command goes on as soon as the holder lets go.
   $ hold -x mem
   $ (sleep 1; kill $holder) &
   $ started=$(date +%s%N)
-  $ vetkar --dir mem frobnicate
-  vetkar: error: unknown command: frobnicate (try --help)
-  [1]
+  $ vetkar --dir mem link b a
+  linked a relates-to b
   $ [ "$(elapsed)" -ge 900 ] && echo waited
   waited
   $ wait
 
 After 10 seconds without the lock a command gives up and changes nothing:
-a reader while a writer holds it, and init (a writer) while a reader holds
-it. Both wait at the same time, to keep the test short.
+a reader while a writer holds the lock; link, lint --clean and init (all
+writers) while a reader holds it. They wait side by side, to keep the test
+short.
 
   $ cp -R mem other
   $ rm other/schema.md
@@ -52,15 +57,19 @@ it. Both wait at the same time, to keep the test short.
   $ hold -s other
   $ shared=$holder
   $ started=$(date +%s%N)
-  $ vetkar --dir mem frobnicate 2> reader.err &
-  $ reader=$!
-  $ vetkar --dir other init 2> init.err &
-  $ init=$!
-  $ wait $reader; echo "reader: $?"; wait $init; echo "init: $?"
-  reader: 1
-  init: 1
-  $ cat reader.err init.err
+  $ run() { vetkar "$@" > /dev/null 2>> err; echo "$* [$?]" >> statuses; }
+  $ run --dir mem rel a & r1=$!; run --dir other link a b & r2=$!
+  $ run --dir other lint --clean & r3=$!; run --dir other init & r4=$!
+  $ wait $r1 $r2 $r3 $r4
+  $ sort statuses
+  --dir mem rel a [1]
+  --dir other init [1]
+  --dir other link a b [1]
+  --dir other lint --clean [1]
+  $ sort err
   vetkar: error: data dir is locked by another vetkar process: mem
+  vetkar: error: data dir is locked by another vetkar process: other
+  vetkar: error: data dir is locked by another vetkar process: other
   vetkar: error: data dir is locked by another vetkar process: other
   $ waited=$(elapsed)
   $ [ "$waited" -ge 10000 ] && [ "$waited" -lt 12000 ] && echo "waited 10 s"
@@ -72,7 +81,12 @@ it. Both wait at the same time, to keep the test short.
   relations.tsv
   $ find . -name '*.tmp'
 
-With the lock free again, init goes ahead.
+With the lock free again, the same commands go ahead.
 
+  $ vetkar --dir mem rel a
+  a relates-to b
+  a uses b
   $ vetkar --dir other init
   initialized other
+  $ vetkar --dir other link a b
+  linked a relates-to b

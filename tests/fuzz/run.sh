@@ -32,8 +32,12 @@ for target in schema entity relations command; do
   log="$build/fuzz-$target.log"
   # -timeout counts an input that runs for 10 s as a hang; -error_exitcode
   # and -timeout_exitcode are libFuzzer's defaults, spelled out.
+  dictionary=()
+  if [ -f "tests/fuzz/$target.dict" ]; then
+    dictionary=(-dict="tests/fuzz/$target.dict")
+  fi
   set +e
-  "$build/tests/fuzz/fuzz_$target" "$corpus" "tests/fuzz/corpus/$target" \
+  "$build/tests/fuzz/fuzz_$target" "${dictionary[@]}" "$corpus" "tests/fuzz/corpus/$target" \
     "tests/fuzz/regressions/$target" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
