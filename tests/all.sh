@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 bash tests/install-deps.sh
 jobs=$(nproc)
 
+# The MCP end-to-end test runs the SDK client from the lock file.
+(cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error)
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"

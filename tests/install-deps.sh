@@ -5,7 +5,9 @@
 # common build, such as the fuzzer, name theirs).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev python3-cram git)
+packages=(cmake ninja-build g++ libgtest-dev python3-cram git nlohmann-json3-dev)
+# Manual pages, the shell completions and their tests, the Debian package.
+packages+=(scdoc pkg-config bash-completion zsh fish man-db dpkg-dev file)
 packages+=("$@")
 
 missing=()
@@ -13,6 +15,11 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
 done
+# The MCP end-to-end test needs Node.js and npm; a machine may have them from
+# elsewhere than Debian's packages.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 if ((${#missing[@]} == 0)); then exit 0; fi
 
 echo "installing: ${missing[*]}"

@@ -212,15 +212,26 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
   }
 
   const Command* command = findCommand(arguments[0]);
-  // A missing directory is loadStore's to report.
-  if (platform::isDirectory(dir)) lock = lockDataDir(dir, mayWrite(command, arguments));
-  Store store = loadStore(dir);
-  if (command == nullptr)
-    fail("unknown command: " + arguments[0] + " (try --help)");
+  runOnStore(
+      dir, mayWrite(command, arguments),
+      [&](Store& store) {
+        if (command == nullptr)
+          fail("unknown command: " + arguments[0] + " (try --help)");
+        CommandCall call{store, arguments, currentDirectory, result.status};
+        return command->handler(call);
+      },
+      result);
+}
 
-  CommandCall call{store, arguments, currentDirectory, result.status};
+void runOnStore(const std::string& dir, bool exclusive,
+                const std::function<std::string(Store&)>& handler,
+                RunResult& result) {
+  std::unique_ptr<platform::DirectoryLock> lock;
+  // A missing directory is loadStore's to report.
+  if (platform::isDirectory(dir)) lock = lockDataDir(dir, exclusive);
+  Store store = loadStore(dir);
   try {
-    result.output = command->handler(call);
+    result.output = handler(store);
   } catch (const VetkarError&) {
     result.warnings = std::move(store.warnings);
     throw;

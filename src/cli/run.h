@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/model.h"
 
 namespace vetkar {
 
@@ -18,5 +21,14 @@ struct RunResult {
 // IoError.
 void run(const std::string& dir, const std::vector<std::string>& arguments,
          const std::string& currentDirectory, RunResult& result);
+
+// Locks the data directory (exclusively when `exclusive`, else shared) for
+// as long as `handler` runs on the Store loaded from it, and puts the
+// handler's output and the Store's warnings into `result`, the warnings also
+// when the handler raises. run() uses it for every command but init; other
+// front ends use it for operations of their own.
+void runOnStore(const std::string& dir, bool exclusive,
+                const std::function<std::string(Store&)>& handler,
+                RunResult& result);
 
 }  // namespace vetkar

@@ -89,6 +89,9 @@ std::string merge(Store& store, const std::string& from,
   tombstone.aliases.clear();
   tombstone.body = "Merged into " + target + ".";
 
+  // Both saves must be possible before the first one writes.
+  requireSavableEntity(store, survivor);
+  requireSavableEntity(store, tombstone);
   saveEntity(store, survivor);
   saveEntity(store, tombstone);
   store.relations = std::move(relations);

@@ -95,10 +95,29 @@ void requireSafeEntityId(std::string_view id) {
   if (!isSafeEntityId(id)) fail("unsafe entity id: " + std::string(id));
 }
 
-void saveEntity(Store& store, const Entity& entity) {
+void requireSavableEntity(const Store& store, const Entity& entity) {
   requireSafeEntityId(entity.id);
-  store.entities.put(entity);
-  writeFileAtomic(entityPath(store, entity.id), formatEntity(entity));
+  if (entity.file != entity.id &&
+      platform::pathExists(entityPath(store, entity.id)))
+    fail("entities/" + entity.id + ".md is in the way: " + entity.id +
+         " was read from entities/" + entity.file + ".md");
+}
+
+void saveEntity(Store& store, const Entity& entity) {
+  requireSavableEntity(store, entity);
+  Entity saved = entity;
+  std::string readFrom;
+  if (saved.file != saved.id) {
+    readFrom = loadedEntityPath(store, saved);
+    saved.file = saved.id;
+  }
+  store.entities.put(saved);
+  writeFileAtomic(entityPath(store, saved.id), formatEntity(saved));
+  // The file it was read from would still hold the old text under the same
+  // id, and whichever file sorts first wins the next load: the entity moves
+  // to its own name, so the change is the one that is read back.
+  if (!readFrom.empty() && platform::isFile(readFrom))
+    platform::removeFile(readFrom);
 }
 
 std::string loadedEntityPath(const Store& store, const Entity& entity) {

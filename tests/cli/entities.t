@@ -157,6 +157,46 @@ can hold one).
   relations.tsv
   schema.md
 
+An entity read from a file not named after its id is saved under its id. A
+file already there (another entity, a damaged text, or, as here, a duplicate
+that lost to the file read first) is not overwritten: the edit is refused.
+
+  $ printf -- '---\nid: zed\ntype: concept\naliases: z\n---\nThe one that counts.\n' > mem/entities/a-zed.md
+  $ printf -- '---\nid: zed\ntype: concept\n---\nNotes kept by hand.\n' > mem/entities/zed.md
+  $ snap > before
+  $ vetkar --dir mem label zed Zed
+  vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
+  [1]
+  $ vetkar --dir mem alias zed zz
+  vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
+  [1]
+  $ vetkar --dir mem unalias zed z
+  vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
+  [1]
+  $ snap | cmp - before && echo unchanged
+  unchanged
+  $ rm mem/entities/zed.md
+
+With nothing in the way, the entity moves to its own name, so the edit is
+what the next run reads (the old file would otherwise win, sorting first).
+
+  $ vetkar --dir mem label zed Zed
+  label of zed: Zed
+  $ ls mem/entities | grep zed
+  zed.md
+  $ cat mem/entities/zed.md
+  ---
+  id: zed
+  type: concept
+  label: Zed
+  aliases: z
+  created: 
+  ---
+  The one that counts.
+  $ vetkar --dir mem alias zed zz
+  aliases of zed: z, zz
+  $ rm mem/entities/zed.md
+
 alias appends a name. Commas become spaces (the aliases line is
 comma-separated), and line breaks too. The id is the one resolved.
 

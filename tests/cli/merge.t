@@ -190,6 +190,36 @@ is no file name, and an id with a tab, which relations.tsv cannot hold.
   $ unchanged
   unchanged
 
+An entity read from a file not named after its id is written under its id.
+A file already there is not overwritten, and the refusal comes before the
+other entity's file changes.
+
+  $ printf -- '---\nid: yy\ntype: concept\naliases: why\n---\n' > mem/entities/a-yy.md
+  $ printf 'typed by hand\n' > mem/entities/yy.md
+  $ snapshot
+  $ vetkar merge yy c
+  vetkar: error: entities/yy.md is in the way: yy was read from entities/a-yy.md
+  [1]
+  $ vetkar merge c yy
+  vetkar: error: entities/yy.md is in the way: yy was read from entities/a-yy.md
+  [1]
+  $ unchanged
+  unchanged
+  $ rm mem/entities/yy.md
+
+With nothing in the way, the tombstone takes the entity's own name and the
+file it was read from goes, so the redirect is what the next run reads.
+
+  $ vetkar merge yy c
+  merged yy into c
+  $ ls mem/entities | grep yy
+  yy.md
+  $ vetkar rel yy | head -n 1
+  no relations for c
+  $ vetkar lint | grep -c yy
+  0
+  [1]
+
 While relations.tsv has a line it cannot read, merge refuses before it looks
 at its arguments.
 

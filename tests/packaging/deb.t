@@ -1,0 +1,78 @@
+cpack -G DEB builds a Debian package of the same files that cmake --install
+puts in place, under /usr. Unpacked into a temporary root, its binary runs
+and its manual pages render.
+
+  $ . "$TESTDIR/../cli/setup.sh"
+  $ export LC_ALL=C MANWIDTH=80
+  $ cpack -G DEB --config "$VETKAR_BUILD_DIR/CPackConfig.cmake" -B "$PWD/pkg" > cpack.log 2>&1 || cat cpack.log
+  $ deb=$(echo pkg/vetkar_0.1.4_*.deb)
+  $ test "$deb" = "pkg/vetkar_0.1.4_$(dpkg --print-architecture).deb"
+
+The control fields: a section, a maintainer, a description, and dependencies
+on the libraries the binary links, as dpkg-shlibdeps found them (their
+versions depend on the build machine).
+
+  $ for field in Package Version Section Priority Maintainer Suggests; do
+  >   printf '%s: %s\n' "$field" "$(dpkg-deb -f "$deb" "$field")"
+  > done
+  Package: vetkar
+  Version: 0.1.4
+  Section: utils
+  Priority: optional
+  Maintainer: vetkar maintainers <maintainers@vetkar.invalid>
+  Suggests: git
+  $ dpkg-deb -f "$deb" Description
+  file-based knowledge-graph memory for LLM agents
+   vetkar keeps a knowledge graph in plain text files - schema.md, one
+   Markdown file per entity and a sorted relations.tsv - as long-term memory
+   for language-model agents and the people who work with them. Agents call
+   it to record entities and relations, query them, find the preferences that
+   apply in the current context and check the data for consistency; people
+   read, edit and version the same files by hand.
+  $ dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -x -e libc6 -e 'libstdc++6'
+  libc6
+  libstdc++6
+
+The files, owned by root, with the binary stripped (and vetkar-mcp beside it
+when it is built):
+
+  $ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $6 != "./usr/bin/vetkar-mcp" { print $1, $2, $6 }'
+  -rwxr-xr-x root/root ./usr/bin/vetkar
+  -rw-r--r-- root/root ./usr/share/bash-completion/completions/vetkar
+  -rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/vetkar.fish
+  -rw-r--r-- root/root ./usr/share/man/man1/vetkar.1.gz
+  -rw-r--r-- root/root ./usr/share/man/man5/vetkar.5.gz
+  -rw-r--r-- root/root ./usr/share/zsh/site-functions/_vetkar
+  $ dpkg-deb -x "$deb" root
+  $ test "$(test -x root/usr/bin/vetkar-mcp && echo 1 || echo 0)" = "$VETKAR_MCP_BUILT"
+  $ file -b root/usr/bin/vetkar | grep -o -e ', stripped' -e 'not stripped'
+  , stripped
+
+The installed binary works, and man reads the installed pages.
+
+  $ VETKAR=$PWD/root/usr/bin/vetkar
+  $ vetkar --version
+  vetkar 0.1.4
+  $ vetkar --dir mem init
+  initialized mem
+  $ vetkar --help | head -1
+  vetkar - file-based knowledge-graph memory for LLM agents
+  $ man --warnings -l root/usr/share/man/man1/vetkar.1.gz > vetkar.1.txt
+  $ head -5 vetkar.1.txt
+  vetkar(1)                        User Commands                       vetkar(1)
+  
+  NAME
+         vetkar - file-based knowledge-graph memory for LLM agents
+  
+  $ man --warnings -l root/usr/share/man/man5/vetkar.5.gz | sed -n '/^NAME/,/^SYNOPSIS/p'
+  NAME
+         vetkar - the data directory of vetkar: schema.md, entity files and re-
+         lations.tsv
+  
+  SYNOPSIS
+
+The same completion files as in the source tree:
+
+  $ cmp root/usr/share/bash-completion/completions/vetkar "$VETKAR_SOURCE_DIR/completions/vetkar.bash"
+  $ cmp root/usr/share/zsh/site-functions/_vetkar "$VETKAR_SOURCE_DIR/completions/_vetkar"
+  $ cmp root/usr/share/fish/vendor_completions.d/vetkar.fish "$VETKAR_SOURCE_DIR/completions/vetkar.fish"
