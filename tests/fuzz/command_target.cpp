@@ -2,10 +2,12 @@
 //
 // Input format: the first line is the command line, words separated by
 // spaces. Each later line "=== <name>" starts a file that holds everything
-// up to the next such line; "=== <name>/" makes a directory instead. Names
-// are schema.md, relations.tsv, entities and entities/<file name>, each
-// with anything appended (so "relations.tsv.tmp" is a name too); others are
-// skipped. Without a schema.md the default one is written.
+// up to the next such line; "=== <name>/" makes a directory instead, and
+// "=== <name> -> <other name>" a symlink. Names are schema.md,
+// relations.tsv, entities and entities/<file name>, each with anything
+// appended (so "relations.tsv.tmp" is a name too); others are skipped, so
+// that nothing can point outside the scratch directory. Without a schema.md
+// the default one is written.
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,7 @@ struct Layout {
   std::vector<std::string> arguments;
   std::vector<std::pair<std::string, std::string>> files;  // name, content
   std::vector<std::string> directories;
+  std::vector<std::pair<std::string, std::string>> symlinks;  // name, target
 };
 
 bool isAcceptedName(std::string_view name) {
@@ -65,7 +68,13 @@ Layout decode(std::string_view input) {
   bool inFile = false;
   auto finish = [&](std::string_view content) {
     if (!inFile) return;
-    if (!name.empty() && name.back() == '/') {
+    size_t arrow = name.find(" -> ");
+    if (arrow != std::string_view::npos) {
+      std::string_view target = name.substr(arrow + 4);
+      name = name.substr(0, arrow);
+      if (isAcceptedName(name) && isAcceptedName(target))
+        layout.symlinks.emplace_back(std::string(name), std::string(target));
+    } else if (!name.empty() && name.back() == '/') {
       name.remove_suffix(1);
       if (isAcceptedName(name)) layout.directories.emplace_back(name);
     } else if (isAcceptedName(name)) {
@@ -168,7 +177,13 @@ void commandTarget(std::string_view input) {
     fs::create_directories((dir / name).parent_path(), error);
     std::ofstream(dir / name, std::ios::binary) << content;
   }
-  if (!hasSchema && !fs::exists(dir / "schema.md"))
+  for (const auto& [name, target] : layout.symlinks) {
+    std::error_code error;
+    fs::create_directories((dir / name).parent_path(), error);
+    fs::create_symlink(target, dir / name, error);
+  }
+  if (!hasSchema && !fs::exists(dir / "schema.md") &&
+      !fs::is_symlink(dir / "schema.md"))
     std::ofstream(dir / "schema.md", std::ios::binary) << defaultSchema();
 
   std::map<std::string, std::string> before = snapshot(dir);

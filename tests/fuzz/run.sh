@@ -16,7 +16,8 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVETKAR_FUZZ=ON -DVETKAR_BUILD_TESTS=OFF \
   >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_schema fuzz_entity fuzz_relations \
+  fuzz_command >/dev/null
 
 # Keep the scratch data directories of the command target off the disk.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
