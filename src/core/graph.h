@@ -55,7 +55,8 @@ class RelationGraph {
 bool graphReaches(const RelationGraph& graph, uint32_t start, uint32_t target);
 
 // The strongly connected component of every node, numbered from 0. Two
-// nodes share a component exactly when each reaches the other.
+// nodes share a component exactly when each reaches the other. A relation
+// between two components leads to the one with the smaller number.
 std::vector<uint32_t> stronglyConnectedComponents(const RelationGraph& graph);
 
 }  // namespace vetkar

@@ -1,6 +1,8 @@
 #include "lint/suggest.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -72,6 +74,65 @@ std::vector<NameGroup> nameGroups(const Store& store) {
   return groups;
 }
 
+// Node numbers sorted by id; shared by the components that have the same.
+using Heads = std::shared_ptr<const std::vector<uint32_t>>;
+
+// The heads above every strongly connected component of a supersedes graph
+// at once. All members of a component reach the same statements upwards, so
+// a component's heads are its own single member when nothing supersedes it,
+// and otherwise those of the components superseding its members. Asking
+// each id on its own walks the whole chain above it, which costs n * n steps
+// along a chain of n statements; this settles each component once.
+std::vector<Heads> headsByComponent(const RelationGraph& supersedes,
+                                    const std::vector<uint32_t>& component) {
+  uint32_t count = 0;
+  for (uint32_t c : component) count = std::max(count, c + 1);
+  std::vector<std::vector<uint32_t>> members(count);
+  for (uint32_t node = 0; node < component.size(); ++node)
+    members[component[node]].push_back(node);
+  auto byId = [&](uint32_t a, uint32_t b) {
+    return supersedes.name(a) < supersedes.name(b);
+  };
+  Heads none = std::make_shared<const std::vector<uint32_t>>();
+  std::vector<Heads> heads(count);
+  std::vector<uint32_t> gatheredFor(count, UINT32_MAX);
+  // A relation leads to a component numbered lower than its own, so the
+  // components superseding this one are settled before it.
+  for (uint32_t c = count; c-- > 0;) {
+    const std::vector<uint32_t>& inside = members[c];
+    if (inside.size() == 1 && supersedes.incoming(inside[0]).size() == 0) {
+      heads[c] = std::make_shared<const std::vector<uint32_t>>(1, inside[0]);
+      continue;
+    }
+    std::vector<const Heads*> above;
+    for (uint32_t member : inside) {
+      for (uint32_t relation : supersedes.incoming(member)) {
+        uint32_t from = component[supersedes.subjectNode(relation)];
+        if (from == c || gatheredFor[from] == c) continue;
+        gatheredFor[from] = c;
+        above.push_back(&heads[from]);
+      }
+    }
+    bool shared = std::all_of(above.begin(), above.end(), [&](const Heads* h) {
+      return *h == *above.front();
+    });
+    if (above.empty()) {
+      heads[c] = none;
+    } else if (shared) {
+      heads[c] = *above.front();
+    } else {
+      std::vector<uint32_t> merged;
+      for (const Heads* h : above)
+        merged.insert(merged.end(), (*h)->begin(), (*h)->end());
+      std::sort(merged.begin(), merged.end(), byId);
+      merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+      heads[c] =
+          std::make_shared<const std::vector<uint32_t>>(std::move(merged));
+    }
+  }
+  return heads;
+}
+
 }  // namespace
 
 std::vector<std::string> latestSuperseders(const RelationGraph& supersedes,
@@ -115,12 +176,19 @@ std::string lintSuggest(const Store& store) {
   std::vector<std::string> suggestions;
 
   RelationGraph supersedes(store.relations, isSupersedes);
+  std::vector<uint32_t> component = stronglyConnectedComponents(supersedes);
+  std::vector<Heads> heads = headsByComponent(supersedes, component);
   for (const Entity& entity : store.entities) {
     if (isTombstone(entity)) continue;
-    std::vector<std::string> heads = latestSuperseders(supersedes, entity.id);
-    if (heads.empty()) continue;
+    uint32_t node = supersedes.node(entity.id);
+    if (node == RelationGraph::kNoNode) continue;
+    const std::vector<uint32_t>& above = *heads[component[node]];
+    // A statement that nothing supersedes is its own head, and no news.
+    if (above.empty() || above.front() == node) continue;
+    std::vector<std::string> names;
+    for (uint32_t head : above) names.emplace_back(supersedes.name(head));
     suggestions.push_back("[superseded] " + entity.id + " is superseded by " +
-                          join(heads, ", ") + " -> rm " + entity.id);
+                          join(names, ", ") + " -> rm " + entity.id);
   }
 
   std::unordered_set<std::string_view> contradicted;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "core/text.h"
@@ -199,6 +201,36 @@ TEST(Suggest, LatestSuperseders) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(latestSuperseders(c.relations, c.id), c.heads) << c.id;
+}
+
+TEST(Suggest, LongSupersedesChainIsWalkedOnce) {
+  // Each statement of a long history supersedes the one before it. Walking
+  // the chain above every statement anew took minutes at this length.
+  constexpr int kLength = 50000;
+  Store store;
+  auto id = [](int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "s%06d", n);
+    return std::string(text);
+  };
+  for (int n = 0; n < kLength; ++n) {
+    Entity e;
+    e.id = e.file = e.label = id(n);
+    e.type = "concept";
+    store.entities.put(e);
+    if (n > 0) store.relations.push_back({id(n), "supersedes", id(n - 1), ""});
+  }
+  auto start = std::chrono::steady_clock::now();
+  std::string text = lintSuggest(store);
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 10.0);
+  std::vector<std::string_view> lines = split(text, '\n');
+  ASSERT_EQ(lines.size(), size_t{kLength - 1});
+  EXPECT_EQ(lines.front(),
+            "1. [superseded] s000000 is superseded by s049999 -> rm s000000");
+  EXPECT_EQ(lines.back(),
+            "49999. [superseded] s049998 is superseded by s049999 -> rm "
+            "s049998");
 }
 
 TEST(Suggest, NameKey) {
