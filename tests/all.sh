@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds vetkar and runs every test: the unit tests and the command
-# transcripts, all registered with CTest.
+# transcripts, all registered with CTest; then the same for the Windows
+# build under wine (tests/windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,5 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 bash tests/sanitize.sh
 # Each fuzz target for a bounded time (FUZZ_SECONDS apiece).
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash tests/fuzz/run.sh
+# The same tests against the Windows build, under wine.
+bash tests/windows.sh

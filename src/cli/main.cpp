@@ -19,15 +19,17 @@ void printWarnings(const std::vector<std::string>& warnings) {
 int runFrontEnd(int argc, char** argv) {
   using namespace vetkar;
   std::string dir = platform::environmentVariable("VETKAR_DIR").value_or("");
+  std::vector<std::string> commandLine =
+      platform::commandLineArguments(argc, argv);
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
+  for (size_t i = 0; i < commandLine.size(); ++i) {
+    std::string& argument = commandLine[i];
     if (argument == "--dir") {
-      if (i + 1 == argc) {
+      if (i + 1 == commandLine.size()) {
         platform::writeStandardError("vetkar: error: --dir needs a path\n");
         return 1;
       }
-      dir = argv[++i];
+      dir = std::move(commandLine[++i]);
     } else if (argument.rfind("--dir=", 0) == 0) {
       dir = argument.substr(6);
     } else {

@@ -16,11 +16,20 @@ bool isLetterOrDigit(char c) {
 }
 
 // Length of the root that makes a path absolute: "/" everywhere, and a drive
-// such as "C:\" where the system separator is a backslash. 0 for a relative
-// path.
+// such as "C:\" or a share such as "\\server\share\" where the system
+// separator is a backslash. 0 for a relative path.
 size_t rootLength(std::string_view path) {
-  if (!path.empty() && isSeparator(path[0])) return 1;
   bool drives = platform::kPathSeparator == '\\';
+  if (drives && path.size() >= 2 && isSeparator(path[0]) &&
+      isSeparator(path[1])) {
+    // A network path's root is \\server\share\.
+    size_t server = path.find_first_of("/\\", 2);
+    size_t share = server == std::string_view::npos
+                       ? server
+                       : path.find_first_of("/\\", server + 1);
+    if (share != std::string_view::npos) return share + 1;
+  }
+  if (!path.empty() && isSeparator(path[0])) return 1;
   if (drives && path.size() >= 3 && path[1] == ':' && isSeparator(path[2]) &&
       ((path[0] >= 'a' && path[0] <= 'z') ||
        (path[0] >= 'A' && path[0] <= 'Z')))

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace vetkar {
 namespace {
+
+// The paths below are written with "/"; Windows builds them with its own
+// separator.
+std::string withSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), platform::kPathSeparator, '/');
+  return path;
+}
 
 struct TextCase {
   const char* input;
@@ -77,19 +87,44 @@ TEST(Paths, AbsoluteNormalPath) {
       {"/..", "/"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(absoluteNormalPath(c.path, "/home/u"), c.expected)
+    EXPECT_EQ(withSlashes(absoluteNormalPath(c.path, "/home/u")), c.expected)
         << "path: " << c.path;
   }
-  EXPECT_EQ(absoluteNormalPath("mem", "/"), "/mem");
+  EXPECT_EQ(withSlashes(absoluteNormalPath("mem", "/")), "/mem");
 }
 
+#ifdef _WIN32
+TEST(Paths, WindowsDrivesSharesAndBothSeparators) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"mem", "C:\\Users\\u\\mem"},
+      {"deep\\new/mem\\", "C:\\Users\\u\\deep\\new\\mem"},
+      {"..\\..\\..\\mem", "C:\\mem"},
+      {"D:/data\\.\\mem", "D:\\data\\mem"},
+      {"\\\\server\\share\\mem\\..\\..", "\\\\server\\share\\"},
+      // The root keeps the separators it was typed with.
+      {"//server/share/x/mem", "//server/share\\x\\mem"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(absoluteNormalPath(c.path, "C:\\Users\\u"), c.expected)
+        << "path: " << c.path;
+  }
+  EXPECT_EQ(envFileOf("deep\\mem", "C:\\Users\\u"), "C:\\Users\\u\\deep/.env");
+  EXPECT_EQ(envFileOf("\\\\server\\share\\mem", "C:\\"),
+            "\\\\server\\share\\.env");
+}
+#endif
+
 TEST(Paths, EnvFileSitsBesideTheDataDirectory) {
-  EXPECT_EQ(envFileOf("mem", "/home/u"), "/home/u/.env");
-  EXPECT_EQ(envFileOf("mem/", "/home/u"), "/home/u/.env");
-  EXPECT_EQ(envFileOf("a/b/../mem", "/home/u"), "/home/u/a/.env");
-  EXPECT_EQ(envFileOf("..", "/home/u"), "/.env");
-  EXPECT_EQ(envFileOf("/mem", "/home/u"), "/.env");
-  EXPECT_EQ(envFileOf("/", "/home/u"), "/.env");
+  EXPECT_EQ(withSlashes(envFileOf("mem", "/home/u")), "/home/u/.env");
+  EXPECT_EQ(withSlashes(envFileOf("mem/", "/home/u")), "/home/u/.env");
+  EXPECT_EQ(withSlashes(envFileOf("a/b/../mem", "/home/u")), "/home/u/a/.env");
+  EXPECT_EQ(withSlashes(envFileOf("..", "/home/u")), "/.env");
+  EXPECT_EQ(withSlashes(envFileOf("/mem", "/home/u")), "/.env");
+  EXPECT_EQ(withSlashes(envFileOf("/", "/home/u")), "/.env");
 }
 
 TEST(Slugs, Slugify) {

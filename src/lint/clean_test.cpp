@@ -226,8 +226,13 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
     std::string fastDir = makeDir("fast-" + std::to_string(seed));
     std::string slowDir = makeDir("slow-" + std::to_string(seed));
     writeRandomData(random, fastDir);
-    fs::copy(fs::path(fastDir) / "entities", fs::path(slowDir) / "entities",
-             fs::copy_options::recursive);
+    // Entry by entry: the Windows library refuses to copy a folder onto an
+    // existing one.
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(fastDir) / "entities"))
+      fs::copy(entry.path(),
+               fs::path(slowDir) / "entities" / entry.path().filename(),
+               fs::copy_options::recursive);
     fs::copy_file(fs::path(fastDir) / "relations.tsv",
                   fs::path(slowDir) / "relations.tsv",
                   fs::copy_options::overwrite_existing);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The one door to the operating system. Everything vetkar needs from it is
-// declared here; posix.cpp implements it (and only it includes system
-// headers). Failures are raised as IoError with the path and the system's
-// message.
+// declared here; posix.cpp and windows.cpp implement it (and only they
+// include system headers). Every string, paths included, is UTF-8. Failures
+// are raised as IoError with the path and the system's message.
 
 #include <memory>
 #include <optional>
@@ -15,9 +15,12 @@ namespace vetkar::platform {
 
 // --- file system -----------------------------------------------------------
 
-// The separator used to build paths; messages always show "/".
+// The system's own separator: "/", or "\" on Windows, which takes "/" as
+// well. A path with a drive ("C:\") is absolute only where it is "\".
 extern const char kPathSeparator;
 
+// Joins with "/" on every system, so that a path in a message reads the same
+// everywhere.
 std::string joinPath(std::string_view directory, std::string_view name);
 // Everything before the last separator ("" when there is none).
 std::string parentPath(std::string_view path);
@@ -71,6 +74,10 @@ std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
 
 // --- process ---------------------------------------------------------------
 
+// The program's arguments after its name, in UTF-8. POSIX hands argv on as it
+// is; Windows reads the UTF-16 command line instead, because its argv is in
+// the ANSI code page and loses every character outside it.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 std::string currentDirectory();
 // The variable's value; an unset variable gives std::nullopt.
 std::optional<std::string> environmentVariable(const char* name);

@@ -151,7 +151,7 @@ TEST_F(StoreTest, InitKeepsAnExistingRelationsFile) {
   EXPECT_EQ(failure([&] { initStore(nested); }), "schema.md already exists in " + nested);
 
   fs::remove(nested + "/schema.md");
-  std::ofstream(nested + "/relations.tsv") << "a\tuses\tb\n";
+  std::ofstream(nested + "/relations.tsv", std::ios::binary) << "a\tuses\tb\n";
   initStore(nested);
   EXPECT_EQ(fs::file_size(nested + "/relations.tsv"), 9u);
 }

@@ -4,7 +4,9 @@
 unset VETKAR_DIR MEMORY_PERSON VETKAR_MACHINE
 vetkar() {
   if [ -n "${VETKAR_EMULATOR:-}" ]; then
-    "$VETKAR_EMULATOR" "$VETKAR" "$@"
+    # wine turns arguments, environment and file names into UTF-16 through
+    # the locale's character set; only a UTF-8 one keeps non-ASCII bytes.
+    LC_ALL=C.UTF-8 "$VETKAR_EMULATOR" "$VETKAR" "$@"
   else
     "$VETKAR" "$@"
   fi

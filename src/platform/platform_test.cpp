@@ -1,0 +1,390 @@
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/error.h"
+
+namespace vetkar::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+fs::path fromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string ioFailure(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const IoError& error) {
+    return error.what();
+  }
+  return "(no failure)";
+}
+
+void makeReadOnly(const std::string& path) {
+  fs::permissions(
+      fromUtf8(path),
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::perm_options::remove);
+}
+
+bool isReadOnly(const std::string& path) {
+  return (fs::status(fromUtf8(path)).permissions() & fs::perms::owner_write) ==
+         fs::perms::none;
+}
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ =
+        fs::temp_directory_path() /
+        ("vetkar-platform-test-" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(processId()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    dir_ = utf8(root_);
+  }
+  void TearDown() override {
+    std::error_code walking, ignored, error;
+    for (fs::recursive_directory_iterator it(root_, walking), end;
+         !walking && it != end; it.increment(walking))
+      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add,
+                      ignored);
+    fs::remove_all(root_, error);
+    EXPECT_FALSE(error) << error.message();
+  }
+  std::string path(const std::string& name) const {
+    return joinPath(dir_, name);
+  }
+
+  fs::path root_;
+  std::string dir_;  // root_ in UTF-8, with the system's separators
+};
+
+TEST_F(PlatformTest, FilesKeepTheirBytesExactly) {
+  const std::string text("line\r\nlone\rcr\n\0nul\xff\xfe end", 23);
+  writeFile(path("plain"), text);
+  EXPECT_EQ(readFile(path("plain")), text);
+  writeFile(path("plain"), "short");
+  EXPECT_EQ(readFile(path("plain")), "short");
+  EXPECT_EQ(fs::file_size(root_ / "plain"), 5u);
+
+  writeFile(path("empty"), "");
+  EXPECT_EQ(readFile(path("empty")), "");
+
+  std::string large(3 << 20, 'x');
+  for (size_t i = 0; i < large.size(); i += 4099) large[i] = '\n';
+  writeNewFileSynced(path("large"), large);
+  EXPECT_EQ(readFile(path("large")), large);
+}
+
+TEST_F(PlatformTest, SyncedWriteReplacesWhateverIsInTheWay) {
+  writeFile(path("leftover.tmp"), "old and longer");
+  makeReadOnly(path("leftover.tmp"));
+  writeNewFileSynced(path("leftover.tmp"), "new");
+  EXPECT_EQ(readFile(path("leftover.tmp")), "new");
+  EXPECT_FALSE(isReadOnly(path("leftover.tmp")));
+}
+
+TEST_F(PlatformTest, RenameReplacesAnExistingFileEvenAReadOnlyOne) {
+  writeFile(path("relations.tsv"), "old\n");
+  writeFile(path("relations.tsv.tmp"), "new\n");
+  renameFile(path("relations.tsv.tmp"), path("relations.tsv"));
+  EXPECT_EQ(readFile(path("relations.tsv")), "new\n");
+  EXPECT_FALSE(pathExists(path("relations.tsv.tmp")));
+
+  makeReadOnly(path("relations.tsv"));
+  writeFile(path("relations.tsv.tmp"), "newer\n");
+  renameFile(path("relations.tsv.tmp"), path("relations.tsv"));
+  EXPECT_EQ(readFile(path("relations.tsv")), "newer\n");
+
+  EXPECT_EQ(
+      ioFailure([&] { renameFile(path("missing"), path("relations.tsv")); }),
+      path("relations.tsv") + ": No such file or directory");
+  EXPECT_EQ(readFile(path("relations.tsv")), "newer\n");
+}
+
+TEST_F(PlatformTest, RemoveClearsReadOnlyAndReportsAMissingFile) {
+  writeFile(path("x.md"), "x");
+  makeReadOnly(path("x.md"));
+  removeFile(path("x.md"));
+  EXPECT_FALSE(pathExists(path("x.md")));
+  EXPECT_EQ(ioFailure([&] { removeFile(path("x.md")); }),
+            path("x.md") + ": No such file or directory");
+  removeFileQuietly(path("x.md"));
+  removeFileQuietly(path("no-such-dir/x.md"));
+}
+
+TEST_F(PlatformTest, ReadingWhatIsNotAFileNamesThePath) {
+  fs::create_directory(root_ / "folder");
+  EXPECT_EQ(ioFailure([&] { readFile(path("folder")); }),
+            path("folder") + ": Is a directory");
+  EXPECT_EQ(ioFailure([&] { readFile(path("missing")); }),
+            path("missing") + ": No such file or directory");
+  EXPECT_EQ(ioFailure([&] { listDirectory(path("missing")); }),
+            path("missing") + ": No such file or directory");
+}
+
+TEST_F(PlatformTest, KindsOfPaths) {
+  writeFile(path("file"), "");
+  fs::create_directory(root_ / "folder");
+  EXPECT_TRUE(isFile(path("file")));
+  EXPECT_FALSE(isDirectory(path("file")));
+  EXPECT_TRUE(isDirectory(path("folder")));
+  EXPECT_FALSE(isFile(path("folder")));
+  EXPECT_TRUE(pathExists(path("file")) && pathExists(path("folder")));
+  EXPECT_FALSE(isFile(path("missing")) || isDirectory(path("missing")) ||
+               pathExists(path("missing")));
+  EXPECT_FALSE(isFile("") || isDirectory("") || pathExists(""));
+  // "." and ".." inside a path mean what they always mean.
+  EXPECT_TRUE(isFile(path("folder/./../file")));
+}
+
+TEST_F(PlatformTest, CreatesMissingAncestorsAndStopsAtAFile) {
+  createDirectories(path("a/b/c"));
+  EXPECT_TRUE(isDirectory(path("a/b/c")));
+  createDirectories(path("a/b/c"));
+  createDirectories(path("a/b/c/"));
+  writeFile(path("blocker"), "");
+  EXPECT_EQ(ioFailure([&] { createDirectories(path("blocker/mem")); }),
+            path("blocker") + ": File exists");
+}
+
+TEST_F(PlatformTest, ListsNamesWithTheirKinds) {
+  writeFile(path("b.md"), "");
+  writeFile(path("a.md"), "");
+  createDirectories(path("dir.md"));
+  createDirectories(path("empty"));
+  std::vector<DirEntry> entries = listDirectory(dir_);
+  std::sort(
+      entries.begin(), entries.end(),
+      [](const DirEntry& x, const DirEntry& y) { return x.name < y.name; });
+  std::vector<std::pair<std::string, bool>> seen;
+  for (const DirEntry& entry : entries)
+    seen.emplace_back(entry.name, entry.isDirectory);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"a.md", false},
+                                                             {"b.md", false},
+                                                             {"dir.md", true},
+                                                             {"empty", true}}));
+  EXPECT_TRUE(listDirectory(path("empty")).empty());
+}
+
+// Names that Windows reserves for devices, names outside ASCII and paths
+// longer than its old limit are ordinary files to vetkar on every system.
+TEST_F(PlatformTest, AnyNameAndLengthIsAnOrdinaryFile) {
+  std::string deep = dir_;
+  while (deep.size() < 300) deep = joinPath(deep, "a-rather-long-folder-name");
+  const std::vector<std::string> places = {
+      path("con.md"),         path("nul.md"),
+      path("aux.md.123.tmp"), path("com1.md"),
+      path("lpt1"),           path("\xc3\xa9t\xc3\xa9-\xe2\x82\xac.md"),
+      joinPath(deep, "x.md")};
+  createDirectories(deep);
+  for (const std::string& place : places) {
+    SCOPED_TRACE(place);
+    writeNewFileSynced(place + ".tmp", "content of " + place);
+    renameFile(place + ".tmp", place);
+    EXPECT_TRUE(isFile(place));
+    EXPECT_EQ(readFile(place), "content of " + place);
+    std::vector<std::string> names;
+    for (const DirEntry& entry : listDirectory(parentPath(place)))
+      names.push_back(entry.name);
+    std::string name = place.substr(parentPath(place).size() + 1);
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
+    removeFile(place);
+    EXPECT_FALSE(pathExists(place));
+  }
+  // Move the deep folders up one by one, so that the clean-up, which cannot
+  // reach that deep on Windows, finds only short paths.
+  for (int level = 0; deep != dir_; ++level) {
+    renameFile(deep, path("level-" + std::to_string(level)));
+    deep = parentPath(deep);
+  }
+}
+
+TEST(PlatformPaths, JoinAndParent) {
+  EXPECT_EQ(joinPath("mem", "schema.md"), "mem/schema.md");
+  EXPECT_EQ(joinPath("mem/", "schema.md"), "mem/schema.md");
+  EXPECT_EQ(joinPath("", "schema.md"), "schema.md");
+  EXPECT_EQ(parentPath("mem/entities/x.md"), "mem/entities");
+  EXPECT_EQ(parentPath("x.md"), "");
+  EXPECT_EQ(parentPath("/x.md"), "/");
+#ifdef _WIN32
+  EXPECT_EQ(joinPath("C:\\mem\\", "schema.md"), "C:\\mem\\schema.md");
+  EXPECT_EQ(joinPath("C:", "mem"),
+            "C:mem");  // relative to the drive's directory
+  EXPECT_EQ(parentPath("C:\\mem\\schema.md"), "C:\\mem");
+  EXPECT_EQ(parentPath("C:\\schema.md"), "C:\\");
+  EXPECT_EQ(parentPath("C:/schema.md"), "C:/");
+  EXPECT_EQ(parentPath("mem\\entities/x.md"), "mem\\entities");
+  EXPECT_EQ(std::string(kOperatingSystemName), "windows");
+#else
+  EXPECT_EQ(parentPath("back\\slash"), "");  // an ordinary character here
+#endif
+}
+
+#ifdef _WIN32
+TEST_F(PlatformTest, BackslashesAndForwardSlashesNameTheSameFile) {
+  std::string backslashed = dir_;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  std::string forward = dir_;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  createDirectories(backslashed + "\\mem\\entities");
+  writeFile(forward + "/mem/entities/x.md", "x");
+  EXPECT_EQ(readFile(backslashed + "\\mem\\entities\\x.md"), "x");
+  EXPECT_TRUE(isFile(forward + "\\mem/entities\\x.md"));
+  EXPECT_EQ(listDirectory(backslashed + "\\mem\\").size(), 1u);
+  // The long-path form, with a "/" that joinPath added.
+  EXPECT_EQ(
+      readFile(joinPath("\\\\?\\" + backslashed + "\\mem\\entities", "x.md")),
+      "x");
+}
+#endif
+
+TEST_F(PlatformTest, LockIsSharedOrExclusiveAcrossHolders) {
+  // Each attempt runs in a thread of its own, as another process would.
+  auto attempt = [&](const std::string& where, LockMode mode) {
+    bool got = false;
+    std::thread([&] {
+      got = lockDirectory(where, mode, 50) != nullptr;
+    }).join();
+    return got;
+  };
+  {
+    std::unique_ptr<DirectoryLock> reader =
+        lockDirectory(dir_, LockMode::shared, 0);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(attempt(dir_, LockMode::shared));
+    EXPECT_FALSE(attempt(dir_, LockMode::exclusive));
+  }
+  {
+    std::unique_ptr<DirectoryLock> writer =
+        lockDirectory(dir_, LockMode::exclusive, 0);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_FALSE(attempt(dir_, LockMode::shared));
+    EXPECT_FALSE(attempt(dir_, LockMode::exclusive));
+    // Another spelling of the same directory meets the same lock.
+    EXPECT_FALSE(attempt(dir_ + "/.", LockMode::exclusive));
+    createDirectories(path("other"));
+    EXPECT_TRUE(attempt(path("other"), LockMode::exclusive));
+  }
+  EXPECT_TRUE(attempt(dir_, LockMode::exclusive));
+
+  // A holder that is waiting gets the lock once it is released.
+  std::atomic<bool> got{false};
+  std::unique_ptr<DirectoryLock> writer =
+      lockDirectory(dir_, LockMode::exclusive, 0);
+  std::thread waiter(
+      [&] { got = lockDirectory(dir_, LockMode::shared, 5000) != nullptr; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  writer.reset();
+  waiter.join();
+  EXPECT_TRUE(got);
+
+  EXPECT_EQ(ioFailure([&] {
+              lockDirectory(path("missing"), LockMode::shared, 0);
+            }).rfind(path("missing") + ": ", 0),
+            0u);
+}
+
+TEST_F(PlatformTest, ManyReadersHoldTheLockTogether) {
+  constexpr int kReaders = 40;
+  std::atomic<int> holding{0};
+  std::atomic<bool> together{false};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.emplace_back([&] {
+      std::unique_ptr<DirectoryLock> lock =
+          lockDirectory(dir_, LockMode::shared, 5000);
+      if (!lock) return;
+      ++holding;
+      auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (holding < kReaders && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (holding == kReaders) together = true;
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_TRUE(together);
+}
+
+TEST_F(PlatformTest, ChildGetsItsArgumentsAndReturnsStatusAndBothStreams) {
+  const std::vector<std::string> tricky = {"plain",
+                                           "",
+                                           "two words",
+                                           "tab\there",
+                                           "quo\"te",
+                                           "\"",
+                                           "back\\slash",
+                                           "trail\\",
+                                           "trail\\\\",
+                                           "\\\"",
+                                           "spaced trail\\",
+                                           "spaced \\\\\" quote",
+                                           "--dir=a b",
+                                           "\xc3\xa9t\xc3\xa9 \xe2\x82\xac",
+                                           "*?"};
+  std::vector<std::string> arguments = {VETKAR_TEST_CHILD, "3"};
+  arguments.insert(arguments.end(), tricky.begin(), tricky.end());
+  ChildResult result = runProgram(arguments, dir_);
+  ASSERT_TRUE(result.started);
+  EXPECT_EQ(result.status, 3);
+  std::string expected = "out\nerr\n";
+  size_t dirLine = result.output.find("dir:");
+  ASSERT_NE(dirLine, std::string::npos);
+  size_t dirEnd = result.output.find('\n', dirLine);
+  EXPECT_TRUE(fs::equivalent(
+      fromUtf8(result.output.substr(dirLine + 4, dirEnd - dirLine - 4)),
+      root_));
+  EXPECT_EQ(result.output.substr(0, dirLine), expected);
+  std::string listed;
+  for (const std::string& argument : tricky) listed += "[" + argument + "]\n";
+  EXPECT_EQ(result.output.substr(dirEnd + 1), listed);
+
+  ChildResult zero = runProgram({VETKAR_TEST_CHILD, "0"}, dir_);
+  EXPECT_TRUE(zero.started);
+  EXPECT_EQ(zero.status, 0);
+}
+
+TEST(PlatformProcess, MissingProgramIsNotStarted) {
+  ChildResult result =
+      runProgram({"vetkar-no-such-program"}, currentDirectory());
+  EXPECT_FALSE(result.started);
+  EXPECT_TRUE(result.output.empty());
+  EXPECT_FALSE(runProgram({}, currentDirectory()).started);
+}
+
+TEST(PlatformProcess, EnvironmentAndDate) {
+  EXPECT_EQ(environmentVariable("VETKAR_NO_SUCH_VARIABLE_EVER"), std::nullopt);
+  EXPECT_TRUE(environmentVariable("PATH").has_value());
+  std::string date = localDate();
+  ASSERT_EQ(date.size(), 10u);
+  for (size_t i = 0; i < date.size(); ++i) {
+    if (i == 4 || i == 7) {
+      EXPECT_EQ(date[i], '-');
+    } else {
+      EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << date;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vetkar::platform

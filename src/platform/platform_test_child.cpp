@@ -1,0 +1,37 @@
+// A child for the platform tests: `child <status> [args...]` prints "out" on
+// standard output and "err" on standard error, then its current directory and
+// every further argument in brackets, one per line, and exits with <status>.
+// It reads its arguments the way vetkar does, so what it prints is what
+// vetkar would have seen.
+//
+// `child hold shared|exclusive <dir>` stands in for another vetkar process
+// in the transcripts: it takes the data directory's lock, prints "held" and
+// keeps the lock until it is killed.
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+  using namespace vetkar;
+  std::vector<std::string> arguments =
+      platform::commandLineArguments(argc, argv);
+  if (arguments.size() == 3 && arguments[0] == "hold") {
+    auto mode = arguments[1] == "exclusive" ? platform::LockMode::exclusive
+                                            : platform::LockMode::shared;
+    auto lock = platform::lockDirectory(arguments[2], mode, 10000);
+    if (!lock) return 1;
+    platform::writeStandardOutput("held\n");
+    while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  platform::writeStandardOutput("out\n");
+  platform::writeStandardError("err\n");
+  std::string report = "dir:" + platform::currentDirectory() + "\n";
+  for (size_t i = 1; i < arguments.size(); ++i)
+    report += "[" + arguments[i] + "]\n";
+  platform::writeStandardOutput(report);
+  return arguments.empty() ? 2 : std::stoi(arguments[0]);
+}

@@ -1,0 +1,809 @@
+// The Windows implementation of the platform layer. Strings cross into the
+// system as UTF-16 through the wide APIs and come back as UTF-8, so a
+// non-ASCII label, path or argument survives whatever the ANSI code page is.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601  // Windows 7: FindExInfoBasic, GetTickCount64
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "core/error.h"
+#include "platform/platform.h"
+
+namespace vetkar::platform {
+
+const char kPathSeparator = '\\';
+
+#if defined(__x86_64__) || defined(_M_X64)
+const char kArchitectureName[] = "amd64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+const char kArchitectureName[] = "arm64";
+#else
+const char kArchitectureName[] = "unknown";
+#endif
+
+const char kOperatingSystemName[] = "windows";
+
+namespace {
+
+std::wstring widen(std::string_view text) {
+  if (text.empty()) return {};
+  int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(),
+                                   static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                        wide.data(), size);
+  return wide;
+}
+
+std::string narrow(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                   static_cast<int>(wide.size()), nullptr, 0,
+                                   nullptr, nullptr);
+  std::string text(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                        text.data(), size, nullptr, nullptr);
+  return text;
+}
+
+// The common failures read as on POSIX, so a message means the same on every
+// build; the rest keep the system's own text.
+std::string errorMessage(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+      return "Permission denied";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return "File exists";
+    case ERROR_DIRECTORY:
+      return "Not a directory";
+    case ERROR_DIR_NOT_EMPTY:
+      return "Directory not empty";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "No space left on device";
+    case ERROR_WRITE_PROTECT:
+      return "Read-only file system";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "File name too long";
+    default:
+      break;
+  }
+  wchar_t* buffer = nullptr;
+  DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer == nullptr ? L"" : std::wstring(buffer, length));
+  if (buffer != nullptr) ::LocalFree(buffer);
+  // The system's texts end with a full stop and a line break.
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' ||
+                           text.back() == L' ' || text.back() == L'.'))
+    text.pop_back();
+  if (text.empty()) return "error " + std::to_string(error);
+  return narrow(text);
+}
+
+[[noreturn]] void raise(const std::string& path, DWORD error) {
+  throw IoError(path + ": " + errorMessage(error));
+}
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring currentDirectoryWide() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  while (true) {
+    DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()),
+                                          buffer.data());
+    if (length == 0) raise(".", ::GetLastError());
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(length);
+  }
+}
+
+// Splits an absolute path into its root ("C:" or "\\server\share", with no
+// separator after it) and the rest.
+void splitRoot(const std::wstring& path, std::wstring& root,
+               std::wstring& rest) {
+  std::wstring text = path;
+  if (text.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    text = L"\\\\" + text.substr(8);
+  } else if (text.rfind(L"\\\\?\\", 0) == 0) {
+    text = text.substr(4);
+  }
+  if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) {
+    size_t server = text.find_first_of(L"\\/", 2);
+    size_t share = server == std::wstring::npos
+                       ? std::wstring::npos
+                       : text.find_first_of(L"\\/", server + 1);
+    root = text.substr(0, share);
+    rest = share == std::wstring::npos ? L"" : text.substr(share);
+    return;
+  }
+  root = text.substr(0, 2);
+  rest = text.substr(2);
+}
+
+// The path as the wide APIs take it: absolute, "." and ".." resolved as
+// Windows resolves them, in the "\\?\" form. That form switches off the
+// special names, so an entity called con or nul is an ordinary file, and it
+// lifts the MAX_PATH limit on long paths.
+std::wstring widePath(const std::string& path) {
+  std::wstring text = widen(path);
+  // A device path stays as it is; one already in the "\\?\" form is taken
+  // apart below like any other, since joinPath may have added a "/" to it.
+  if (text.empty() || text.rfind(L"\\\\.\\", 0) == 0) return text;
+
+  std::wstring absolute;
+  bool hasDrive = text.size() >= 2 && text[1] == L':';
+  if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) {
+    absolute = text;
+  } else if (hasDrive && text.size() >= 3 && isSeparator(text[2])) {
+    absolute = text;
+  } else if (hasDrive) {
+    // "C:name" is relative to the current directory of drive C.
+    std::wstring drive = text.substr(0, 2);
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD length =
+        ::GetFullPathNameW(drive.c_str(), MAX_PATH * 4, buffer, nullptr);
+    absolute = (length == 0 || length >= MAX_PATH * 4)
+                   ? drive + L"\\"
+                   : std::wstring(buffer, length);
+    absolute += L"\\" + text.substr(2);
+  } else if (isSeparator(text[0])) {
+    std::wstring root, rest;
+    splitRoot(currentDirectoryWide(), root, rest);
+    absolute = root + text;
+  } else {
+    absolute = currentDirectoryWide() + L"\\" + text;
+  }
+
+  std::wstring root, rest;
+  splitRoot(absolute, root, rest);
+  std::vector<std::wstring> parts;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = rest.size();
+    std::wstring part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == L".") continue;
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    // Windows drops trailing dots and spaces from a name; "mem." is "mem".
+    while (!part.empty() && (part.back() == L'.' || part.back() == L' '))
+      part.pop_back();
+    if (!part.empty()) parts.push_back(std::move(part));
+  }
+
+  std::wstring result;
+  if (root.size() >= 2 && isSeparator(root[0]) && isSeparator(root[1])) {
+    result = L"\\\\?\\UNC\\" + root.substr(2);
+    for (wchar_t& c : result)
+      if (c == L'/') c = L'\\';
+  } else {
+    result = L"\\\\?\\" + root;
+  }
+  if (parts.empty()) result += L"\\";
+  for (const std::wstring& part : parts) result += L"\\" + part;
+  return result;
+}
+
+// Closes the handle when it goes out of scope.
+struct Handle {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  explicit Handle(HANDLE h) : handle(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle);
+  }
+  bool valid() const {
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr;
+  }
+  // Closes now, reporting a failure.
+  bool close() {
+    HANDLE h = handle;
+    handle = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(h) != 0;
+  }
+};
+
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The attributes of what the path names, following a symbolic link or a
+// junction to its target. nullopt when there is nothing there.
+std::optional<DWORD> targetAttributes(const std::string& path) {
+  std::wstring wide = widePath(path);
+  if (wide.empty()) return std::nullopt;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return attributes;
+  Handle target(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                              nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!target.valid()) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(target.handle, &information))
+    return std::nullopt;
+  return information.dwFileAttributes;
+}
+
+void writeAll(HANDLE file, std::string_view text, const std::string& path) {
+  while (!text.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 1 << 24));
+    DWORD written = 0;
+    if (!::WriteFile(file, text.data(), chunk, &written, nullptr))
+      raise(path, ::GetLastError());
+    text.remove_prefix(written);
+  }
+}
+
+// Deletes the file, clearing its read-only attribute first when that is what
+// stands in the way. Returns the error, or ERROR_SUCCESS.
+DWORD deleteFile(const std::wstring& wide) {
+  if (::DeleteFileW(wide.c_str())) return ERROR_SUCCESS;
+  DWORD error = ::GetLastError();
+  if (error != ERROR_ACCESS_DENIED) return error;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_READONLY) == 0)
+    return error;
+  DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (!::SetFileAttributesW(wide.c_str(),
+                            cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared))
+    return error;
+  if (::DeleteFileW(wide.c_str())) return ERROR_SUCCESS;
+  error = ::GetLastError();
+  // Still there: leave it as it was found.
+  ::SetFileAttributesW(wide.c_str(), attributes);
+  return error;
+}
+
+bool isTransientSharingError(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+void writeToStream(DWORD which, std::string_view text) {
+  HANDLE stream = ::GetStdHandle(which);
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE || text.empty())
+    return;
+  DWORD mode = 0;
+  if (::GetConsoleMode(stream, &mode)) {
+    // A console shows UTF-16 whatever its code page is.
+    std::wstring wide = widen(text);
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(rest.size(), 8192));
+      DWORD written = 0;
+      if (!::WriteConsoleW(stream, rest.data(), chunk, &written, nullptr) ||
+          written == 0)
+        break;
+      rest.remove_prefix(written);
+    }
+    // A handle that took nothing was no console after all: write the bytes.
+    if (rest.size() < wide.size()) return;
+  }
+  // Files and pipes get the bytes as they are: no text mode, so a line break
+  // stays a single LF.
+  while (!text.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 1 << 20));
+    DWORD written = 0;
+    if (!::WriteFile(stream, text.data(), chunk, &written, nullptr) ||
+        written == 0)
+      return;  // nowhere left to report it
+    text.remove_prefix(written);
+  }
+}
+
+}  // namespace
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  bool driveOnly = path.size() == 2 && path[1] == ':';
+  if (!path.empty() && !driveOnly && path.back() != '/' && path.back() != '\\')
+    path += '/';
+  path += name;
+  return path;
+}
+
+std::string parentPath(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  if (slash == std::string_view::npos) return "";
+  if (slash == 0) return std::string(path.substr(0, 1));
+  // "C:\name" has the root "C:\"; "C:" alone would mean the drive's current
+  // directory.
+  if (slash == 2 && path[1] == ':') return std::string(path.substr(0, 3));
+  return std::string(path.substr(0, slash));
+}
+
+bool isFile(const std::string& path) {
+  std::optional<DWORD> attributes = targetAttributes(path);
+  return attributes && (*attributes & (FILE_ATTRIBUTE_DIRECTORY |
+                                       FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+  std::optional<DWORD> attributes = targetAttributes(path);
+  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool pathExists(const std::string& path) {
+  std::wstring wide = widePath(path);
+  return !wide.empty() &&
+         ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string readFile(const std::string& path) {
+  // Sharing delete too, so that a writer may replace the file while it is
+  // being read: the reader keeps the old content.
+  Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_READ, kShareAll,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                            nullptr));
+  if (!file.valid()) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED && isDirectory(path))
+      throw IoError(path + ": Is a directory");
+    raise(path, error);
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(file.handle, &information))
+    raise(path, ::GetLastError());
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    throw IoError(path + ": Is a directory");
+  // A pipe or a device could be endless or never answer.
+  if (::GetFileType(file.handle) != FILE_TYPE_DISK)
+    throw IoError(path + ": not a regular file");
+  // Straight into the text, one byte more than the file holds, so that one
+  // short read usually says it was all; a file that grew meanwhile is read
+  // on to its end.
+  size_t size = (static_cast<size_t>(information.nFileSizeHigh) << 32) |
+                information.nFileSizeLow;
+  std::string text(size + 1, '\0');
+  size_t filled = 0;
+  while (true) {
+    if (filled == text.size()) text.resize(text.size() * 2);
+    DWORD wanted =
+        static_cast<DWORD>(std::min<size_t>(text.size() - filled, 1 << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file.handle, text.data() + filled, wanted, &got, nullptr))
+      raise(path, ::GetLastError());
+    filled += got;
+    if (got < wanted) break;
+  }
+  text.resize(filled);
+  return text;
+}
+
+void writeFile(const std::string& path, std::string_view text) {
+  Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) raise(path, ::GetLastError());
+  writeAll(file.handle, text, path);
+  if (!file.close()) raise(path, ::GetLastError());
+}
+
+void writeNewFileSynced(const std::string& path, std::string_view text) {
+  std::wstring wide = widePath(path);
+  DWORD removed = deleteFile(wide);
+  if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND &&
+      removed != ERROR_PATH_NOT_FOUND)
+    raise(path, removed);
+  Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) raise(path, ::GetLastError());
+  try {
+    writeAll(file.handle, text, path);
+    if (!::FlushFileBuffers(file.handle)) raise(path, ::GetLastError());
+    if (!file.close()) raise(path, ::GetLastError());
+  } catch (...) {
+    if (file.valid()) file.close();
+    ::DeleteFileW(wide.c_str());
+    throw;
+  }
+}
+
+void createDirectories(const std::string& path) {
+  if (path.empty() || isDirectory(path)) return;
+  std::string parent = parentPath(path);
+  if (!parent.empty() && parent != path) createDirectories(parent);
+  if (!::CreateDirectoryW(widePath(path).c_str(), nullptr)) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS && isDirectory(path)) return;
+    raise(path, error);
+  }
+}
+
+std::vector<DirEntry> listDirectory(const std::string& path) {
+  std::wstring pattern = widePath(path);
+  if (!pattern.empty() && !isSeparator(pattern.back())) pattern += L"\\";
+  pattern += L"*";
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+  std::vector<DirEntry> entries;
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    // An empty root directory has not even "." and "..".
+    if (error == ERROR_FILE_NOT_FOUND && isDirectory(path)) return entries;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      error = isFile(path) ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND;
+    raise(path, error);
+  }
+  while (true) {
+    std::wstring wideName = found.cFileName;
+    if (wideName != L"." && wideName != L"..") {
+      std::string name = narrow(wideName);
+      bool directoryEntry =
+          (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      // A link counts as what it points to, as on POSIX.
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        directoryEntry = isDirectory(joinPath(path, name));
+      entries.push_back(DirEntry{std::move(name), directoryEntry});
+    }
+    if (!::FindNextFileW(search, &found)) {
+      DWORD error = ::GetLastError();
+      ::FindClose(search);
+      if (error != ERROR_NO_MORE_FILES) raise(path, error);
+      return entries;
+    }
+  }
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+  std::wstring wideFrom = widePath(from);
+  std::wstring wideTo = widePath(to);
+  // A virus scanner or an indexer may hold the new file open for a moment;
+  // POSIX would not care, so wait a little before giving up.
+  DWORD pause = 1;
+  bool readOnlyCleared = false;
+  while (true) {
+    if (::MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return;
+    DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED && !readOnlyCleared) {
+      // A rename on POSIX replaces a read-only file too; here the attribute
+      // has to go first.
+      readOnlyCleared = true;
+      DWORD attributes = ::GetFileAttributesW(wideTo.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_READONLY) &&
+          !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DWORD cleared =
+            attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        ::SetFileAttributesW(wideTo.c_str(),
+                             cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared);
+        continue;
+      }
+    }
+    if (!isTransientSharingError(error) || pause > 512) raise(to, error);
+    ::Sleep(pause);
+    pause *= 2;
+  }
+}
+
+void removeFile(const std::string& path) {
+  DWORD error = deleteFile(widePath(path));
+  if (error != ERROR_SUCCESS) raise(path, error);
+}
+
+void removeFileQuietly(const std::string& path) noexcept {
+  try {
+    deleteFile(widePath(path));
+  } catch (...) {
+  }
+}
+
+void syncDirectory(const std::string&) {
+  // Nothing to do: the rename was made with MOVEFILE_WRITE_THROUGH, which
+  // returns only once the change is on disk.
+}
+
+namespace {
+
+// Windows cannot lock a byte range of a directory, and a lock file would
+// stay behind after a crash. The lock is therefore a set of named mutexes
+// keyed by the directory's identity (volume serial number and file index),
+// so every spelling of the path meets the same lock, and the system releases
+// them when a holder dies. A shared holder owns one of the reader slots; an
+// exclusive holder owns the gate and every slot. New readers pass the gate
+// first, so a waiting writer is not starved.
+// As many as one wait can take: readers beyond that wait for a slot.
+constexpr DWORD kReaderSlots = MAXIMUM_WAIT_OBJECTS;
+
+class MutexLock : public DirectoryLock {
+ public:
+  ~MutexLock() override {
+    for (HANDLE slot : owned_) ::ReleaseMutex(slot);
+    for (HANDLE mutex : mutexes_) ::CloseHandle(mutex);
+  }
+  std::vector<HANDLE> mutexes_;  // the gate, then the reader slots
+  std::vector<HANDLE> owned_;    // in reverse order of release
+};
+
+bool acquired(DWORD wait, DWORD count) {
+  return wait < WAIT_OBJECT_0 + count ||
+         (wait >= WAIT_ABANDONED_0 && wait < WAIT_ABANDONED_0 + count);
+}
+
+DWORD remainingMilliseconds(ULONGLONG deadline) {
+  ULONGLONG now = ::GetTickCount64();
+  return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
+}  // namespace
+
+std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
+                                             LockMode mode,
+                                             int timeoutMilliseconds) {
+  BY_HANDLE_FILE_INFORMATION identity;
+  {
+    Handle directory(::CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                   kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!directory.valid()) raise(path, ::GetLastError());
+    if (!::GetFileInformationByHandle(directory.handle, &identity))
+      raise(path, ::GetLastError());
+    if (!(identity.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      raise(path, ERROR_DIRECTORY);
+  }
+  wchar_t base[96];
+  std::swprintf(base, 96, L"Global\\vetkar-lock-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(identity.dwVolumeSerialNumber),
+                static_cast<unsigned long>(identity.nFileIndexHigh),
+                static_cast<unsigned long>(identity.nFileIndexLow));
+
+  auto lock = std::make_unique<MutexLock>();
+  for (DWORD i = 0; i <= kReaderSlots; ++i) {
+    std::wstring name = base;
+    name += i == 0 ? std::wstring(L"-gate") : L"-reader" + std::to_wstring(i);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) raise(path, ::GetLastError());
+    lock->mutexes_.push_back(mutex);
+  }
+  HANDLE gate = lock->mutexes_[0];
+  HANDLE* slots = lock->mutexes_.data() + 1;
+  ULONGLONG deadline = ::GetTickCount64() +
+                       static_cast<ULONGLONG>(std::max(timeoutMilliseconds, 0));
+
+  DWORD wait = ::WaitForSingleObject(gate, remainingMilliseconds(deadline));
+  if (!acquired(wait, 1)) {
+    if (wait == WAIT_FAILED) raise(path, ::GetLastError());
+    return nullptr;
+  }
+  lock->owned_.push_back(gate);
+  bool all = mode == LockMode::exclusive;
+  wait = ::WaitForMultipleObjects(kReaderSlots, slots, all ? TRUE : FALSE,
+                                  remainingMilliseconds(deadline));
+  if (!acquired(wait, kReaderSlots)) {
+    DWORD error = ::GetLastError();
+    if (wait == WAIT_FAILED) raise(path, error);
+    return nullptr;
+  }
+  if (all) {
+    lock->owned_.assign(slots, slots + kReaderSlots);
+    lock->owned_.push_back(gate);
+  } else {
+    DWORD index = wait >= WAIT_ABANDONED_0 ? wait - WAIT_ABANDONED_0
+                                           : wait - WAIT_OBJECT_0;
+    // A reader lets the next one in as soon as it holds its slot.
+    ::ReleaseMutex(gate);
+    lock->owned_.assign(1, slots[index]);
+  }
+  return lock;
+}
+
+std::vector<std::string> commandLineArguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(narrow(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+std::string currentDirectory() { return narrow(currentDirectoryWide()); }
+
+std::optional<std::string> environmentVariable(const char* name) {
+  std::wstring wideName = widen(name);
+  std::wstring value(256, L'\0');
+  while (true) {
+    ::SetLastError(ERROR_SUCCESS);
+    DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(),
+                                             static_cast<DWORD>(value.size()));
+    if (length == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (length < value.size()) {
+      value.resize(length);
+      return narrow(value);
+    }
+    value.resize(length);  // the size it needs, with the terminator
+  }
+}
+
+std::string hostName() {
+  DWORD size = 0;
+  ::GetComputerNameExW(ComputerNameDnsHostname, nullptr, &size);
+  if (size == 0) return "";
+  std::wstring name(size, L'\0');
+  if (!::GetComputerNameExW(ComputerNameDnsHostname, name.data(), &size))
+    return "";
+  name.resize(size);
+  return narrow(name);
+}
+
+long processId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+std::string localDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  if (localtime_s(&parts, &now) != 0) return "";
+  char buffer[32];
+  size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &parts);
+  return std::string(buffer, length);
+}
+
+namespace {
+
+// Quotes one argument so that the child's command-line parser (the C
+// runtime's, or CommandLineToArgvW) gives it back unchanged: backslashes are
+// literal except before a double quote, where each one has to be doubled.
+void appendQuoted(std::wstring& commandLine, const std::wstring& argument) {
+  if (!argument.empty() &&
+      argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    commandLine += argument;
+    return;
+  }
+  commandLine += L'"';
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"')
+      commandLine.append(backslashes * 2 + 1, L'\\');
+    else
+      commandLine.append(backslashes, L'\\');
+    backslashes = 0;
+    commandLine += c;
+  }
+  commandLine.append(backslashes * 2, L'\\');
+  commandLine += L'"';
+}
+
+// The program's file, looked up in PATH only (not in the current directory,
+// where a checkout could plant its own git.exe). A name without an extension
+// gets ".exe".
+std::wstring findProgram(const std::wstring& name) {
+  std::wstring file = name;
+  size_t lastSeparator = file.find_last_of(L"\\/");
+  size_t dot = file.find_last_of(L'.');
+  if (dot == std::wstring::npos ||
+      (lastSeparator != std::wstring::npos && dot < lastSeparator))
+    file += L".exe";
+  auto isProgram = [](const std::wstring& candidate) {
+    DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  };
+  if (lastSeparator != std::wstring::npos ||
+      (file.size() > 1 && file[1] == L':'))
+    return isProgram(file) ? file : L"";
+  std::optional<std::string> path = environmentVariable("PATH");
+  if (!path) return L"";
+  std::wstring directories = widen(*path);
+  size_t start = 0;
+  while (start <= directories.size()) {
+    size_t end = directories.find(L';', start);
+    if (end == std::wstring::npos) end = directories.size();
+    std::wstring directory = directories.substr(start, end - start);
+    start = end + 1;
+    directory.erase(std::remove(directory.begin(), directory.end(), L'"'),
+                    directory.end());
+    if (directory.empty()) continue;
+    if (!isSeparator(directory.back())) directory += L'\\';
+    std::wstring candidate = directory + file;
+    if (isProgram(candidate)) return candidate;
+  }
+  return L"";
+}
+
+}  // namespace
+
+ChildResult runProgram(const std::vector<std::string>& arguments,
+                       const std::string& workingDirectory) {
+  ChildResult result;
+  if (arguments.empty()) return result;
+  std::wstring program = findProgram(widen(arguments[0]));
+  if (program.empty()) return result;
+  std::wstring commandLine;
+  for (const std::string& argument : arguments) {
+    if (!commandLine.empty()) commandLine += L' ';
+    appendQuoted(commandLine, widen(argument));
+  }
+
+  // One pipe takes both streams, so the output keeps the order in which the
+  // child wrote it.
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return result;
+  Handle reader(readEnd);
+  Handle writer(writeEnd);
+  ::SetHandleInformation(reader.handle, HANDLE_FLAG_INHERIT, 0);
+  Handle input(::CreateFileW(L"NUL", GENERIC_READ, kShareAll, &inheritable,
+                             OPEN_EXISTING, 0, nullptr));
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.valid() ? input.handle : nullptr;
+  startup.hStdOutput = writer.handle;
+  startup.hStdError = writer.handle;
+  PROCESS_INFORMATION process{};
+  std::wstring directory = widen(workingDirectory);
+  BOOL started = ::CreateProcessW(
+      program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+      CREATE_NO_WINDOW, nullptr,
+      directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+  writer.close();
+  if (!started) return result;
+  Handle child(process.hProcess);
+  ::CloseHandle(process.hThread);
+
+  char buffer[4096];
+  while (true) {
+    DWORD got = 0;
+    if (!::ReadFile(reader.handle, buffer, sizeof buffer, &got, nullptr) ||
+        got == 0)
+      break;
+    result.output.append(buffer, got);
+  }
+  ::WaitForSingleObject(child.handle, INFINITE);
+  DWORD status = 0;
+  if (!::GetExitCodeProcess(child.handle, &status)) return result;
+  result.started = true;
+  result.status = static_cast<int>(status);
+  return result;
+}
+
+void writeStandardOutput(std::string_view text) {
+  writeToStream(STD_OUTPUT_HANDLE, text);
+}
+
+void writeStandardError(std::string_view text) {
+  writeToStream(STD_ERROR_HANDLE, text);
+}
+
+}  // namespace vetkar::platform
