@@ -5,7 +5,6 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,8 +242,6 @@ class FlockLock : public DirectoryLock {
   int fd_;
 };
 
-void ignoreAlarm(int) {}
-
 long millisecondsSince(const struct timespec& start) {
   struct timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -266,42 +263,20 @@ std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
     directory.fd = -1;
     return std::make_unique<FlockLock>(descriptor);
   };
-  if (::flock(directory.fd, operation | LOCK_NB) == 0) return granted();
-  if (errno != EWOULDBLOCK && errno != EINTR) raise(path, errno);
-
-  // Wait inside flock rather than poll: every waiter is woken the moment the
-  // lock is released, where a poller asleep between tries would keep losing
-  // to newcomers. A repeating alarm (without SA_RESTART) interrupts the wait
-  // to look at the clock; repeating, so that an alarm that fires just before
-  // flock is entered cannot leave it waiting for ever.
+  // Poll at a short, fixed pace. A blocking flock can only be cut short by
+  // a signal, which cannot be aimed at the waiting thread portably nor set
+  // up without touching the rest of the process. The pace does not grow: a
+  // waiter that backed off to long sleeps would lose nearly every race for
+  // the free lock to newcomers and could wait out its whole timeout under a
+  // steady stream of writers.
   struct timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
-  struct sigaction onAlarm = {};
-  onAlarm.sa_handler = ignoreAlarm;
-  sigemptyset(&onAlarm.sa_mask);
-  struct sigaction previousAction;
-  ::sigaction(SIGALRM, &onAlarm, &previousAction);
-  struct itimerval tick = {{0, 50000}, {0, 50000}};
-  struct itimerval previousTimer;
-  ::setitimer(ITIMER_REAL, &tick, &previousTimer);
-  int error = 0;
-  bool locked = false;
   while (true) {
-    if (::flock(directory.fd, operation) == 0) {
-      locked = true;
-      break;
-    }
-    if (errno != EINTR) {
-      error = errno;
-      break;
-    }
-    if (millisecondsSince(start) >= timeoutMilliseconds) break;
+    if (::flock(directory.fd, operation | LOCK_NB) == 0) return granted();
+    if (errno != EWOULDBLOCK && errno != EINTR) raise(path, errno);
+    if (millisecondsSince(start) >= timeoutMilliseconds) return nullptr;
+    ::usleep(1000);
   }
-  ::setitimer(ITIMER_REAL, &previousTimer, nullptr);
-  ::sigaction(SIGALRM, &previousAction, nullptr);
-  if (locked) return granted();
-  if (error != 0) raise(path, error);
-  return nullptr;
 }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {

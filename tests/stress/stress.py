@@ -22,10 +22,13 @@ import time
 from common import VETKAR_STATUSES, load_problems, relations, vetkar
 
 
-def worker(binary, data_dir, index, links, failures):
-    """One writer's commands, in order; failures collects what went wrong."""
+def worker(binary, data_dir, index, links, failures, durations):
+    """One writer's commands, in order; failures collects what went wrong,
+    durations how long each command took, waiting for the lock included."""
     def run(*words):
+        began = time.monotonic()
         status, out, err = vetkar(binary, data_dir, *words, check=False)
+        durations.append(time.monotonic() - began)
         if status != 0:
             failures.append(f"w{index}: {' '.join(words)} -> {status} {err.strip()}")
         return out
@@ -84,13 +87,14 @@ def main():
         for j in range(links):
             vetkar(binary, data_dir, "new", f"o{j}", "concept")
 
-        failures, sightings, reads = [], [], []
+        failures, sightings, reads, durations = [], [], [], []
         stop = threading.Event()
         readers = [threading.Thread(target=reader, args=(
             binary, data_dir, stop, sightings, failures, reads))
             for _ in range(options.readers)]
         writers = [threading.Thread(target=worker, args=(
-            binary, data_dir, i, links, failures)) for i in range(workers)]
+            binary, data_dir, i, links, failures, durations))
+            for i in range(workers)]
         started = time.monotonic()
         for thread in readers + writers:
             thread.start()
@@ -126,6 +130,8 @@ def main():
 
         print(f"{workers} writers x {links} links, {options.readers} readers, "
               f"{seconds:.1f} s, {len(reads)} reads")
+        print(f"writer commands: {len(durations)}, longest "
+              f"{max(durations):.2f} s (the lock gives up after 10 s)")
         print(f"relations lost: {len(lost)} of {len(wanted)}")
         print(f"merged relations lost: {len(lost_moves)} of {len(moved)}, "
               f"left on a tombstone: {len(stale)}")
