@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/error.h"
+#include "platform/platform.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
 #include "store/schema.h"
@@ -40,14 +41,24 @@ class HostileStoreTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::string path(const std::string& name) const {
-    return (dir_ / name).string();
+  // A path inside the data directory, built as vetkar builds its paths.
+  std::string path(const std::string& name,
+                   const std::string& inside = "") const {
+    std::string joined = platform::joinPath(dir_.string(), name);
+    return inside.empty() ? joined : platform::joinPath(joined, inside);
+  }
+  // Whether this system lets the tests make symlinks (wine does not).
+  bool canMakeSymlinks() const {
+    std::error_code error;
+    fs::create_symlink(dir_ / "probe-target", dir_ / "probe", error);
+    fs::remove(dir_ / "probe");
+    return !error;
   }
   // Names of everything under the data directory, sorted.
   std::vector<std::string> tree() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(dir_))
-      names.push_back(fs::relative(entry.path(), dir_).string());
+      names.push_back(fs::relative(entry.path(), dir_).generic_string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -65,41 +76,54 @@ std::string ioError(const std::function<void()>& action) {
   return "(no error)";
 }
 
-TEST_F(HostileStoreTest, AtomicWriteReplacesWhateverAKilledWriterLeft) {
-  // A partial temporary file, and a dangling symlink at the temporary name
-  // that would create a file elsewhere if it were followed.
+// Whether the action raised an IoError about `path`; the reason after the
+// path is the system's own text.
+bool failsAbout(const std::string& path, const std::function<void()>& action) {
+  return ioError(action).rfind(path + ": ", 0) == 0;
+}
+
+TEST_F(HostileStoreTest, AtomicWriteReplacesAPartialTemporaryFile) {
   write("relations.tsv", "old\tuses\tthing\n");
   write("relations.tsv.tmp", "half a li");
+  writeFileAtomic(path("relations.tsv"), "a\tuses\tb\n");
+  EXPECT_EQ(read(dir_ / "relations.tsv"), "a\tuses\tb\n");
+  EXPECT_EQ(tree(), (std::vector<std::string>{"entities", "relations.tsv",
+                                              "schema.md"}));
+}
+
+TEST_F(HostileStoreTest, AtomicWriteNeverFollowsASymlinkAtTheTemporaryName) {
+  if (!canMakeSymlinks()) GTEST_SKIP() << "no symlinks here";
+  // Dangling, it would create a file elsewhere; pointing at a file, it
+  // would overwrite that file.
   fs::create_symlink(dir_ / "victim.md", dir_ / "entities" / "a.md.tmp");
   write("target.txt", "keep me\n");
   fs::create_symlink(dir_ / "target.txt", dir_ / "entities" / "b.md.tmp");
 
-  writeFileAtomic(path("relations.tsv"), "a\tuses\tb\n");
-  writeFileAtomic(path("entities/a.md"), "A\n");
-  writeFileAtomic(path("entities/b.md"), "B\n");
+  writeFileAtomic(path("entities", "a.md"), "A\n");
+  writeFileAtomic(path("entities", "b.md"), "B\n");
 
-  EXPECT_EQ(read(dir_ / "relations.tsv"), "a\tuses\tb\n");
   EXPECT_EQ(read(dir_ / "entities" / "a.md"), "A\n");
   EXPECT_EQ(read(dir_ / "entities" / "b.md"), "B\n");
   EXPECT_EQ(read(dir_ / "target.txt"), "keep me\n");
   EXPECT_EQ(tree(), (std::vector<std::string>{"entities", "entities/a.md",
-                                              "entities/b.md", "relations.tsv",
-                                              "schema.md", "target.txt"}));
+                                              "entities/b.md", "schema.md",
+                                              "target.txt"}));
 }
 
 TEST_F(HostileStoreTest, FailedAtomicWriteLeavesTheTargetAsItWas) {
   write("relations.tsv", "old\tuses\tthing\n");
   // The temporary name is taken by a directory: nothing can be written.
   fs::create_directory(dir_ / "relations.tsv.tmp");
-  EXPECT_EQ(ioError([&] { writeFileAtomic(path("relations.tsv"), "new\n"); }),
-            path("relations.tsv.tmp") + ": Is a directory");
+  EXPECT_TRUE(failsAbout(path("relations.tsv.tmp"), [&] {
+    writeFileAtomic(path("relations.tsv"), "new\n");
+  }));
   EXPECT_EQ(read(dir_ / "relations.tsv"), "old\tuses\tthing\n");
   fs::remove(dir_ / "relations.tsv.tmp");
 
   // The target is a directory: the rename fails and the temporary file goes.
   fs::create_directory(dir_ / "entities" / "x.md");
   fs::create_directory(dir_ / "entities" / "x.md" / "inside");
-  EXPECT_NE(ioError([&] { writeFileAtomic(path("entities/x.md"), "X\n"); }),
+  EXPECT_NE(ioError([&] { writeFileAtomic(path("entities", "x.md"), "X\n"); }),
             "(no error)");
   EXPECT_TRUE(fs::is_directory(dir_ / "entities" / "x.md" / "inside"));
   EXPECT_FALSE(fs::exists(dir_ / "entities" / "x.md.tmp"));
@@ -107,7 +131,7 @@ TEST_F(HostileStoreTest, FailedAtomicWriteLeavesTheTargetAsItWas) {
 
 TEST_F(HostileStoreTest, AtomicWriteCreatesMissingDirectories) {
   fs::remove_all(dir_ / "entities");
-  writeFileAtomic(path("entities/new.md"), "N\n");
+  writeFileAtomic(path("entities", "new.md"), "N\n");
   EXPECT_EQ(read(dir_ / "entities" / "new.md"), "N\n");
 }
 
@@ -132,12 +156,13 @@ TEST_F(HostileStoreTest, LoadingIgnoresLeftoverTemporaryFiles) {
 
 TEST_F(HostileStoreTest, RelationsFileThatIsNotAFileIsAnErrorNotAnEmptyGraph) {
   fs::create_directory(dir_ / "relations.tsv");
-  EXPECT_EQ(ioError([&] { loadStore(dir_.string()); }),
-            path("relations.tsv") + ": Is a directory");
+  EXPECT_TRUE(
+      failsAbout(path("relations.tsv"), [&] { loadStore(dir_.string()); }));
   fs::remove(dir_ / "relations.tsv");
+  if (!canMakeSymlinks()) return;
   fs::create_symlink(dir_ / "moved-away.tsv", dir_ / "relations.tsv");
-  EXPECT_EQ(ioError([&] { loadStore(dir_.string()); }),
-            path("relations.tsv") + ": No such file or directory");
+  EXPECT_TRUE(
+      failsAbout(path("relations.tsv"), [&] { loadStore(dir_.string()); }));
 }
 
 TEST_F(HostileStoreTest, BytesAreKeptAsTheyAre) {
@@ -197,9 +222,9 @@ TEST_F(HostileStoreTest, HandEditedIdsThatAreNotFileNames) {
   // Commands that delete reach the file the entity came from, never a path
   // built from such an id.
   EXPECT_EQ(loadedEntityPath(store, *store.entities.find("../../outside")),
-            path("entities/up.md"));
+            path("entities", "up.md"));
   EXPECT_EQ(loadedEntityPath(store, *store.entities.find("a/b")),
-            path("entities/slash.md"));
+            path("entities", "slash.md"));
   EXPECT_EQ(resolveId(store, ".."), "a/b");
   for (const char* id : {"../../outside", "a/b", ".."}) {
     EXPECT_THROW(saveEntity(store, *store.entities.find(id)), VetkarError)

@@ -3,6 +3,7 @@ unprivileged user, so when the tests run as root the tool runs as nobody,
 from a copy in a scratch folder of nobody's own.
 
   $ . "$TESTDIR/setup.sh"
+  $ [ -z "${VETKAR_EMULATOR:-}" ] || exit 80
   $ work=$(mktemp -d /tmp/vetkar-permissions.XXXXXX)
   $ chmod 755 "$work"
   $ cp "$VETKAR" "$work/vetkar"
