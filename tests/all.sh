@@ -11,7 +11,10 @@ jobs=$(nproc)
 # The MCP end-to-end test runs the SDK client from the lock file.
 (cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Tests and vetkar-mcp are asked for by name, so a build directory that the
+# Quick start configured without them still runs everything.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVETKAR_BUILD_TESTS=ON -DVETKAR_BUILD_MCP=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
