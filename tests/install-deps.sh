@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing vetkar need, when
 # they are missing. Safe to run again: it does nothing when all are there.
+# Names given as arguments are installed too (steps that need more than the
+# common build, such as the fuzzer, name theirs).
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev python3-cram git nlohmann-json3-dev)
 # Manual pages, the shell completions and their tests, the Debian package.
 packages+=(scdoc pkg-config bash-completion zsh fish man-db dpkg-dev file)
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -2,19 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/error.h"
+#include "core/testing.h"
 
 namespace vetkar {
 namespace {
 
-std::string failure(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const VetkarError& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
 
 TEST(Arguments, MaxDepthAccepted) {
   struct Case {
@@ -31,7 +23,7 @@ TEST(Arguments, MaxDepthAccepted) {
 TEST(Arguments, MaxDepthRefused) {
   for (const char* text : {"", "+", "-", "1__0", "_1", "1 ", " 1", "0x10", "1.0",
                            "+-1", "9223372036854775808", "-9223372036854775809", "-_1"}) {
-    EXPECT_EQ(failure([&] { parseMaxDepth(text); }),
+    EXPECT_EQ(testing::raisedMessage([&] { parseMaxDepth(text); }),
               std::string("maxdepth must be an integer: ") + text);
   }
 }
@@ -43,21 +35,21 @@ TEST(Arguments, RmTakesOneIdAndCascadeAnywhere) {
   EXPECT_FALSE(parseRmArguments({"rm", "x"}).cascade);
   for (std::vector<std::string> bad :
        {std::vector<std::string>{"rm", "--cascade"}, {"rm", "a", "b"}, {"rm"}})
-    EXPECT_EQ(failure([&] { parseRmArguments(bad); }), "usage: vetkar rm <id> [--cascade]");
+    EXPECT_EQ(testing::raisedMessage([&] { parseRmArguments(bad); }), "usage: vetkar rm <id> [--cascade]");
 }
 
 TEST(Arguments, LintAcceptsOnlyItsOptions) {
   LintArguments a = parseLintArguments({"lint", "--suggest", "--clean", "--suggest"});
   EXPECT_TRUE(a.clean);
   EXPECT_TRUE(a.suggest);
-  EXPECT_EQ(failure([&] { parseLintArguments({"lint", "--fix"}); }),
+  EXPECT_EQ(testing::raisedMessage([&] { parseLintArguments({"lint", "--fix"}); }),
             "usage: vetkar lint [--clean] [--suggest]");
 }
 
 TEST(Arguments, RequireArgsCountsAfterTheCommandWord) {
-  EXPECT_EQ(failure([&] { requireArgs({"who", "owns"}, 2, "who <verb> <id>"); }),
+  EXPECT_EQ(testing::raisedMessage([&] { requireArgs({"who", "owns"}, 2, "who <verb> <id>"); }),
             "usage: vetkar who <verb> <id>");
-  EXPECT_EQ(failure([&] { requireArgs({"who", "owns", "x", "y"}, 2, "u"); }),
+  EXPECT_EQ(testing::raisedMessage([&] { requireArgs({"who", "owns", "x", "y"}, 2, "u"); }),
             "(no failure)");
   EXPECT_EQ(joinArguments({"new", "a", "b", "c d"}, 2), "b c d");
   EXPECT_EQ(joinArguments({"new", "a"}, 2), "");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/error.h"
+#include "core/testing.h"
 #include "edit/cycles.h"
 #include "store/schema.h"
 
@@ -119,25 +120,6 @@ TEST(Cycles, FindCyclesReportsEveryRelationOnACycleInListOrder) {
   for (const Case& c : cases) EXPECT_EQ(findCycles(c.relations), c.messages);
 }
 
-// The definition, transcribed literally: a depth-first search that scans
-// every relation for every visited node.
-bool slowReaches(const Relations& relations, const std::string& verb,
-                 const std::string& start, const std::string& target) {
-  std::vector<std::string> visited{start}, stack{start};
-  while (!stack.empty()) {
-    std::string current = stack.back();
-    stack.pop_back();
-    if (current == target) return true;
-    for (const Relation& r : relations) {
-      if (r.verb == verb && r.subject == current &&
-          std::find(visited.begin(), visited.end(), r.object) == visited.end()) {
-        visited.push_back(r.object);
-        stack.push_back(r.object);
-      }
-    }
-  }
-  return false;
-}
 
 // The cycle search and reaches must agree with the definition: a relation is
 // on a cycle when its object reaches its subject.
@@ -158,14 +140,14 @@ TEST(Cycles, AgreesWithReachesOnRandomGraphs) {
     std::vector<std::string> expected;
     for (const char* verb : {"part-of", "supersedes"})
       for (const Relation& r : relations)
-        if (r.verb == verb && slowReaches(relations, verb, r.object, r.subject))
+        if (r.verb == verb && testing::literalReaches(relations, verb, r.object, r.subject))
           expected.push_back(std::string(verb) + " cycle through: " + r.subject + " " +
                              verb + " " + r.object);
     EXPECT_EQ(findCycles(relations), expected) << "round " << round;
     for (char from = 'a'; from < 'g'; ++from)
       for (char to = 'a'; to < 'g'; ++to)
         EXPECT_EQ(reaches(relations, "part-of", std::string(1, from), std::string(1, to)),
-                  slowReaches(relations, "part-of", std::string(1, from), std::string(1, to)));
+                  testing::literalReaches(relations, "part-of", std::string(1, from), std::string(1, to)));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/error.h"
+#include "core/testing.h"
 #include "core/text.h"
 #include "query/display.h"
 #include "store/entity_file.h"
@@ -23,25 +24,6 @@ namespace fs = std::filesystem;
 // The clean-up written the slow and obvious way: every pair compared, every
 // judgement a fresh search over a copy of the list, every tombstone pass
 // restarted from the first entity. The fast version must agree with it.
-bool slowReaches(const std::vector<Relation>& relations,
-                 const std::string& verb, const std::string& start,
-                 const std::string& target) {
-  std::vector<std::string> visited{start}, stack{start};
-  while (!stack.empty()) {
-    std::string current = stack.back();
-    stack.pop_back();
-    if (current == target) return true;
-    for (const Relation& r : relations) {
-      if (r.verb != verb || r.subject != current) continue;
-      if (std::find(visited.begin(), visited.end(), r.object) != visited.end())
-        continue;
-      visited.push_back(r.object);
-      stack.push_back(r.object);
-    }
-  }
-  return false;
-}
-
 bool linkSamePair(const Relation& a, const Relation& b) {
   return (a.subject == b.subject && a.object == b.object) ||
          (a.subject == b.object && a.object == b.subject);
@@ -94,7 +76,7 @@ std::string slowClean(Store& store) {
     }
     std::vector<Relation> rest = working;
     rest.erase(rest.begin() + static_cast<long>(j));
-    if (slowReaches(rest, "part-of", r.subject, r.object)) {
+    if (testing::literalReaches(rest, "part-of", r.subject, r.object)) {
       lines.push_back("removed relation " + r.subject + " " + r.verb + " " +
                       r.object + noteSuffix(r.note) +
                       " (implied by a part-of chain)");

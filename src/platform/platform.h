@@ -30,6 +30,8 @@ bool isFile(const std::string& path);       // follows symlinks
 bool isDirectory(const std::string& path);  // follows symlinks
 bool pathExists(const std::string& path);   // anything, even a dangling link
 
+// Reads a regular file whole. Anything else at the path (a directory, a FIFO,
+// a device) raises IoError rather than block or read without end.
 std::string readFile(const std::string& path);
 // Reads the file like readFile, handing its bytes to `consume` a block at a
 // time and in order, so that a large file is never held whole.
@@ -78,7 +80,7 @@ class DirectoryLock {
 enum class LockMode { shared, exclusive };
 // Waits up to `timeoutMilliseconds` for the lock; returns nullptr when it
 // could not be had in that time. Raises IoError when the directory cannot be
-// opened.
+// opened. Any number of shared holders, or one exclusive holder.
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
                                              LockMode mode,
                                              int timeoutMilliseconds);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -41,6 +42,20 @@ namespace {
 
 [[noreturn]] void raise(const std::string& path, int error) {
   throw IoError(path + ": " + std::strerror(error));
+}
+
+[[noreturn]] void raise(const std::string& path, const char* problem) {
+  throw IoError(path + ": " + problem);
+}
+
+// A file-size limit (ulimit -f) should end a write with an error that names
+// the file, not kill the process half-way through with SIGXFSZ.
+void reportFileSizeLimitAsError() {
+  static const bool ignored = [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)ignored;
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -115,11 +130,16 @@ std::string readFile(const std::string& path) {
 
 void readFileInBlocks(const std::string& path,
                       const std::function<void(std::string_view)>& consume) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK so that a FIFO put where a data file belongs cannot make the
+  // open wait for a writer; it changes nothing for a regular file.
+  FileDescriptor file(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.fd < 0) raise(path, errno);
   struct stat info;
   if (::fstat(file.fd, &info) != 0) raise(path, errno);
   if (S_ISDIR(info.st_mode)) raise(path, EISDIR);
+  // A device or FIFO could be endless or never answer.
+  if (!S_ISREG(info.st_mode)) raise(path, "not a regular file");
   char buffer[65536];
   while (true) {
     ssize_t got = ::read(file.fd, buffer, sizeof buffer);
@@ -133,6 +153,7 @@ void readFileInBlocks(const std::string& path,
 }
 
 void writeFile(const std::string& path, std::string_view text) {
+  reportFileSizeLimitAsError();
   FileDescriptor file(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.fd < 0) raise(path, errno);
@@ -150,6 +171,7 @@ void writeNewFileSynced(const std::string& path, std::string_view text) {
 void writeNewFileSyncedInPieces(
     const std::string& path,
     const std::function<void(const AppendBytes&)>& produce) {
+  reportFileSizeLimitAsError();
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) raise(path, errno);
   FileDescriptor file(::open(
       path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -231,34 +253,40 @@ class FlockLock : public DirectoryLock {
   int fd_;
 };
 
+long millisecondsSince(const struct timespec& start) {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 +
+         (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
 }  // namespace
 
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
                                              LockMode mode,
                                              int timeoutMilliseconds) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) raise(path, errno);
-  int operation = (mode == LockMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  FileDescriptor directory(
+      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.fd < 0) raise(path, errno);
+  int operation = mode == LockMode::exclusive ? LOCK_EX : LOCK_SH;
+  auto granted = [&] {
+    int descriptor = directory.fd;
+    directory.fd = -1;
+    return std::make_unique<FlockLock>(descriptor);
+  };
+  // Poll at a short, fixed pace. A blocking flock can only be cut short by
+  // a signal, which cannot be aimed at the waiting thread portably nor set
+  // up without touching the rest of the process. The pace does not grow: a
+  // waiter that backed off to long sleeps would lose nearly every race for
+  // the free lock to newcomers and could wait out its whole timeout under a
+  // steady stream of writers.
   struct timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
-  long pauseMicroseconds = 500;
   while (true) {
-    if (::flock(fd, operation) == 0) return std::make_unique<FlockLock>(fd);
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      int error = errno;
-      ::close(fd);
-      raise(path, error);
-    }
-    struct timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsed = (now.tv_sec - start.tv_sec) * 1000 +
-                   (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (elapsed >= timeoutMilliseconds) {
-      ::close(fd);
-      return nullptr;
-    }
-    ::usleep(static_cast<useconds_t>(pauseMicroseconds));
-    if (pauseMicroseconds < 20000) pauseMicroseconds *= 2;
+    if (::flock(directory.fd, operation | LOCK_NB) == 0) return granted();
+    if (errno != EWOULDBLOCK && errno != EINTR) raise(path, errno);
+    if (millisecondsSince(start) >= timeoutMilliseconds) return nullptr;
+    ::usleep(1000);
   }
 }
 

@@ -63,8 +63,11 @@ Store loadStore(const std::string& dir) {
 
   loadEntities(store);
 
+  // Only a missing relations.tsv means "no relations". A directory, FIFO or
+  // dangling link in its place fails to be read: read as empty, it would
+  // hide every relation from queries and lint alike.
   std::string relationsPath = platform::joinPath(dir, "relations.tsv");
-  if (platform::isFile(relationsPath)) {
+  if (platform::pathExists(relationsPath)) {
     ParsedRelations parsed = readRelationsFile(relationsPath);
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
@@ -93,8 +96,12 @@ void writeFileAtomicInPieces(
     const std::function<void(const platform::AppendBytes&)>& produce) {
   std::string parent = platform::parentPath(path);
   if (!parent.empty()) platform::createDirectories(parent);
-  std::string temporary =
-      path + "." + std::to_string(platform::processId()) + ".tmp";
+  // One fixed name per target is enough: every writer holds the data
+  // directory's lock exclusively, so no two processes write the same target
+  // at once. It also keeps what killed writers leave behind to at most one
+  // file per target, which the next write of that target replaces, with no
+  // need to list a directory of 100,000 entities to find leftovers.
+  std::string temporary = path + ".tmp";
   platform::writeNewFileSyncedInPieces(temporary, produce);
   try {
     platform::renameFile(temporary, path);
@@ -110,7 +117,9 @@ std::string initStore(const std::string& dir) {
   platform::createDirectories(platform::joinPath(dir, "entities"));
   std::string schemaPath = platform::joinPath(dir, "schema.md");
   if (platform::isFile(schemaPath)) fail("schema.md already exists in " + dir);
-  platform::writeFile(schemaPath, defaultSchema());
+  // Atomic like every other write, so that an init killed half-way leaves no
+  // partial schema.md, which the next init would refuse to replace.
+  writeFileAtomic(schemaPath, defaultSchema());
   // A relations.tsv without a schema.md beside it holds someone's relations:
   // keep it rather than replace it with an empty file.
   std::string relationsPath = platform::joinPath(dir, "relations.tsv");

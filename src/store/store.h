@@ -22,10 +22,11 @@ Store loadStore(const std::string& dir);
 std::string resolveId(const Store& store, std::string_view id);
 
 // Replaces the file's whole content or leaves it as it was: the text goes to
-// a temporary file beside it (a name unique to this process, never ending in
-// ".md"), which is synced and renamed over the target; the directory is
+// path + ".tmp" (a leftover there, even a symlink, is removed first, never
+// followed), which is synced and renamed over the target; the directory is
 // synced after. Missing parent directories are created. On failure the
-// temporary file is removed and IoError raised.
+// temporary file is removed and IoError raised. The caller must hold the
+// data directory's lock exclusively.
 void writeFileAtomic(const std::string& path, std::string_view text);
 // The same for a text made piece by piece, which is never held whole:
 // `produce` is called once with a function that appends to the file.
@@ -34,7 +35,8 @@ void writeFileAtomicInPieces(
     const std::function<void(const platform::AppendBytes&)>& produce);
 
 // The init command: creates dir, dir/entities, the default schema.md and an
-// empty relations.tsv (an existing relations.tsv is kept as it is).
+// empty relations.tsv (an existing relations.tsv is kept as it is). The
+// caller holds the lock on dir.
 std::string initStore(const std::string& dir);
 
 }  // namespace vetkar

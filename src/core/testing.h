@@ -1,0 +1,50 @@
+#pragma once
+
+// Helpers shared by the unit tests; nothing here is part of the tool.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/model.h"
+
+namespace vetkar::testing {
+
+// The message of the `Error` that `action` raises, or `none` when it raises
+// nothing.
+template <typename Error = VetkarError>
+std::string raisedMessage(const std::function<void()>& action,
+                          const std::string& none = "(no failure)") {
+  try {
+    action();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return none;
+}
+
+// Reachability along one verb written the slow and obvious way: a
+// depth-first search that scans every relation for every visited id. The
+// indexed versions must agree with it.
+inline bool literalReaches(const std::vector<Relation>& relations,
+                           const std::string& verb, const std::string& start,
+                           const std::string& target) {
+  std::vector<std::string> visited{start}, stack{start};
+  while (!stack.empty()) {
+    std::string current = stack.back();
+    stack.pop_back();
+    if (current == target) return true;
+    for (const Relation& r : relations) {
+      if (r.verb != verb || r.subject != current) continue;
+      if (std::find(visited.begin(), visited.end(), r.object) != visited.end())
+        continue;
+      visited.push_back(r.object);
+      stack.push_back(r.object);
+    }
+  }
+  return false;
+}
+
+}  // namespace vetkar::testing
