@@ -12,35 +12,15 @@
 #include "store/relations_file.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "store/testing.h"
 
 namespace vetkar {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HostileStoreTest : public ::testing::Test {
+class HostileStoreTest : public testing::DataDirTest {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("vetkar-hostile-test-" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         "-" +
-         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "entities");
-    write("schema.md", std::string(defaultSchema()));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // A path inside the data directory, built as vetkar builds its paths.
   std::string path(const std::string& name,
                    const std::string& inside = "") const {
@@ -62,8 +42,6 @@ class HostileStoreTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  fs::path dir_;
 };
 
 // The message of the IoError the action raised, or "(no error)".

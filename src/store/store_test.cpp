@@ -7,48 +7,23 @@
 #include <fstream>
 
 #include "core/error.h"
+#include "core/testing.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
 #include "store/schema.h"
+#include "store/testing.h"
 
 namespace vetkar {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public testing::DataDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vetkar-store-test-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                      ->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "entities");
-    write("schema.md", std::string(defaultSchema()));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
   std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return DataDirTest::read(dir_ / name);
   }
-  std::string dir() const { return dir_.string(); }
-
-  fs::path dir_;
 };
-
-std::string failure(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const VetkarError& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
 
 TEST_F(StoreTest, LoadsEntitiesInFileNameOrderAndRecordsProblems) {
   write("entities/b.md", "---\nid: x\ntype: concept\n---\n");
@@ -85,11 +60,11 @@ TEST_F(StoreTest, SchemaOnlyDirectoryLoadsEmpty) {
 }
 
 TEST_F(StoreTest, LoadFailures) {
-  EXPECT_EQ(failure([&] { loadStore(dir() + "/missing"); }),
+  EXPECT_EQ(testing::raisedMessage([&] { loadStore(dir() + "/missing"); }),
             "data dir not found: " + dir() + "/missing");
   fs::remove(dir_ / "schema.md");
   fs::create_directory(dir_ / "schema.md");
-  EXPECT_EQ(failure([&] { loadStore(dir()); }),
+  EXPECT_EQ(testing::raisedMessage([&] { loadStore(dir()); }),
             "schema.md not found in " + dir() + " (try: vetkar init)");
 }
 
@@ -114,10 +89,10 @@ TEST_F(StoreTest, ResolveFollowsRedirectsUpToTen) {
   EXPECT_EQ(resolveId(store, "live"), "live");
   EXPECT_EQ(resolveId(store, "a"), "live");
   EXPECT_EQ(resolveId(store, "c0"), "c10");
-  EXPECT_EQ(failure([&] { resolveId(store, "d"); }), "redirect loop starting at d");
-  EXPECT_EQ(failure([&] { resolveId(store, "loop1"); }), "redirect loop starting at loop1");
-  EXPECT_EQ(failure([&] { resolveId(store, "dangling"); }), "entity not found: gone");
-  EXPECT_EQ(failure([&] { resolveId(store, "nope"); }), "entity not found: nope");
+  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "d"); }), "redirect loop starting at d");
+  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "loop1"); }), "redirect loop starting at loop1");
+  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "dangling"); }), "entity not found: gone");
+  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "nope"); }), "entity not found: nope");
 }
 
 TEST_F(StoreTest, SavesReplaceFilesAndLeaveNoTemporaryFile) {
@@ -139,7 +114,7 @@ TEST_F(StoreTest, SavesReplaceFilesAndLeaveNoTemporaryFile) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 
   e.id = "../escape";
-  EXPECT_EQ(failure([&] { saveEntity(store, e); }), "unsafe entity id: ../escape");
+  EXPECT_EQ(testing::raisedMessage([&] { saveEntity(store, e); }), "unsafe entity id: ../escape");
   EXPECT_FALSE(fs::exists(dir_ / "escape.md"));
 }
 
@@ -202,7 +177,7 @@ TEST_F(StoreTest, InitKeepsAnExistingRelationsFile) {
   EXPECT_EQ(initStore(nested), "initialized " + nested);
   EXPECT_TRUE(fs::is_directory(nested + "/entities"));
   EXPECT_EQ(fs::file_size(nested + "/relations.tsv"), 0u);
-  EXPECT_EQ(failure([&] { initStore(nested); }), "schema.md already exists in " + nested);
+  EXPECT_EQ(testing::raisedMessage([&] { initStore(nested); }), "schema.md already exists in " + nested);
 
   fs::remove(nested + "/schema.md");
   std::ofstream(nested + "/relations.tsv", std::ios::binary) << "a\tuses\tb\n";
