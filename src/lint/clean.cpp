@@ -10,7 +10,7 @@
 #include "core/graph.h"
 #include "core/text.h"
 #include "lint/report.h"
-#include "lint/triple_key.h"
+#include "lint/pair_key.h"
 #include "platform/platform.h"
 #include "query/display.h"
 #include "store/entity_file.h"

@@ -8,8 +8,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/graph.h"
 #include "core/text.h"
-#include "lint/triple_key.h"
+#include "lint/pair_key.h"
 
 namespace vetkar {
 
@@ -195,8 +196,9 @@ std::vector<Heads> headsByComponent(const RelationGraph& supersedes,
 
 }  // namespace
 
-std::vector<std::string> latestSuperseders(const RelationGraph& supersedes,
-                                           std::string_view id) {
+std::vector<std::string> latestSuperseders(
+    const std::vector<Relation>& relations, const std::string& id) {
+  RelationGraph supersedes(relations, isSupersedes);
   std::vector<std::string> heads;
   uint32_t start = supersedes.node(id);
   if (start == RelationGraph::kNoNode) return heads;
@@ -218,11 +220,6 @@ std::vector<std::string> latestSuperseders(const RelationGraph& supersedes,
   }
   std::sort(heads.begin(), heads.end());
   return heads;
-}
-
-std::vector<std::string> latestSuperseders(
-    const std::vector<Relation>& relations, const std::string& id) {
-  return latestSuperseders(RelationGraph(relations, isSupersedes), id);
 }
 
 std::string nameKey(std::string_view text) {

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/graph.h"
 #include "core/model.h"
 
 namespace vetkar {
@@ -21,11 +20,6 @@ std::string lintSuggest(const Store& store);
 // have no head.
 std::vector<std::string> latestSuperseders(
     const std::vector<Relation>& relations, const std::string& id);
-
-// The same over a graph of supersedes relations only, built once for many
-// ids (RelationGraph with a keep filter for the verb "supersedes").
-std::vector<std::string> latestSuperseders(const RelationGraph& supersedes,
-                                           std::string_view id);
 
 // Lower-cased (ASCII) with tabs, spaces, "-", "." and "_" removed:
 // "Data-Base" and "data base" both give "database".
