@@ -7,6 +7,11 @@
 // `child hold shared|exclusive <dir>` stands in for another vetkar process
 // in the transcripts: it takes the data directory's lock, prints "held" and
 // keeps the lock until it is killed.
+//
+// `child hold-file none|read <path>` (Windows only) opens the file as
+// another program may: sharing it with nobody, as a spreadsheet does, or
+// letting others only read it, as many a viewer does. It prints "held" and
+// keeps the file open until it is killed.
 
 #include <chrono>
 #include <string>
@@ -14,6 +19,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 int main(int argc, char** argv) {
   using namespace vetkar;
@@ -27,6 +36,21 @@ int main(int argc, char** argv) {
     platform::writeStandardOutput("held\n");
     while (true) std::this_thread::sleep_for(std::chrono::hours(1));
   }
+#ifdef _WIN32
+  if (arguments.size() == 3 && arguments[0] == "hold-file") {
+    DWORD share = arguments[1] == "read" ? FILE_SHARE_READ : 0;
+    int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, arguments[2].c_str(), -1, nullptr, 0);
+    std::wstring path(static_cast<size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, arguments[2].c_str(), -1, path.data(),
+                          size);
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    platform::writeStandardOutput("held\n");
+    while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+#endif
   platform::writeStandardOutput("out\n");
   platform::writeStandardError("err\n");
   std::string report = "dir:" + platform::currentDirectory() + "\n";

@@ -82,6 +82,14 @@ std::string errorMessage(DWORD error) {
       return "Read-only file system";
     case ERROR_FILENAME_EXCED_RANGE:
       return "File name too long";
+    // No POSIX counterpart: Windows's own words, here so that they read the
+    // same in every language and under wine.
+    case ERROR_SHARING_VIOLATION:
+      return "The process cannot access the file because it is being used by "
+             "another process";
+    case ERROR_LOCK_VIOLATION:
+      return "The process cannot access the file because another process has "
+             "locked a portion of the file";
     default:
       break;
   }
@@ -512,6 +520,26 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
   }
 }
 
+namespace {
+
+// MoveFileExW says only "access denied" when the file it would replace is a
+// directory or is open in a program that does not share deleting it; find
+// out which, so the message says what to do about it.
+[[noreturn]] void raiseNotReplaced(const std::string& path,
+                                   const std::wstring& wide, DWORD error) {
+  if (error == ERROR_ACCESS_DENIED) {
+    if (isDirectory(path)) throw IoError(path + ": Is a directory");
+    Handle probe(::CreateFileW(wide.c_str(), DELETE, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               nullptr));
+    if (!probe.valid() && ::GetLastError() == ERROR_SHARING_VIOLATION)
+      error = ERROR_SHARING_VIOLATION;
+  }
+  raise(path, error);
+}
+
+}  // namespace
+
 void renameFile(const std::string& from, const std::string& to) {
   std::wstring wideFrom = widePath(from);
   std::wstring wideTo = widePath(to);
@@ -539,7 +567,9 @@ void renameFile(const std::string& from, const std::string& to) {
         continue;
       }
     }
-    if (!isTransientSharingError(error) || pause > 512) raise(to, error);
+    // A directory in the way is not going to go away.
+    if (!isTransientSharingError(error) || pause > 512 || isDirectory(to))
+      raiseNotReplaced(to, wideTo, error);
     ::Sleep(pause);
     pause *= 2;
   }

@@ -4,7 +4,6 @@ plays the disk, mounted in a mount namespace of its own, so this needs
 root and unshare(1); elsewhere the test is skipped.
 
   $ . "$TESTDIR/setup.sh"
-  $ [ -z "${VETKAR_EMULATOR:-}" ] || exit 80
   $ { [ "$(id -u)" = 0 ] && unshare -m true; } 2>/dev/null || exit 80
   $ mkdir disk
   $ cat > session.sh <<'SCRIPT'

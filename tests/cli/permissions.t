@@ -1,9 +1,9 @@
 Read-only and unreadable files and directories. Permissions bind only an
 unprivileged user, so when the tests run as root the tool runs as nobody,
-from a copy in a scratch folder of nobody's own.
+from a copy in a scratch folder of nobody's own. Windows guards files in
+other ways: tests/cli-windows/permissions.t.
 
   $ . "$TESTDIR/setup.sh"
-  $ [ -z "${VETKAR_EMULATOR:-}" ] || exit 80
   $ work=$(mktemp -d /tmp/vetkar-permissions.XXXXXX)
   $ chmod 755 "$work"
   $ cp "$VETKAR" "$work/vetkar"

@@ -1,10 +1,9 @@
-What only a POSIX system can put in the tool's way: arguments that are not
+What a POSIX system can put in the tool's way: arguments that are not
 UTF-8, symlinks at a temporary file's name, a FIFO or a directory where a
-data file belongs, and a file-size limit. Under an emulator (the Windows
-build under wine) this is skipped.
+data file belongs, and a file-size limit. Windows puts other things there:
+tests/cli-windows/hostile-system.t.
 
   $ . "$TESTDIR/setup.sh"
-  $ [ -z "${VETKAR_EMULATOR:-}" ] || exit 80
   $ snap() {
   >   (cd mem && find . -printf '%y %p %l\n' | sort &&
   >    find . -type f | sort | xargs -r md5sum)
