@@ -39,7 +39,8 @@ int64_t parseMaxDepth(const std::string& text) {
   auto refuse = [&]() { fail("maxdepth must be an integer: " + text); };
   size_t position = 0;
   bool negative = false;
-  if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+  if (position < text.size() &&
+      (text[position] == '+' || text[position] == '-')) {
     negative = text[position] == '-';
     ++position;
   }

@@ -27,7 +27,8 @@ struct RmArguments {
 RmArguments parseRmArguments(const std::vector<std::string>& arguments);
 
 // An optional sign, then digits where an underscore may follow any digit;
-// the whole text, within 64 bits. Raises "maxdepth must be an integer: " + text.
+// the whole text, within 64 bits. Anything else raises
+// "maxdepth must be an integer: " followed by the text.
 int64_t parseMaxDepth(const std::string& text);
 
 struct LintArguments {

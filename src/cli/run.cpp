@@ -168,16 +168,18 @@ const Command* findCommand(std::string_view name) {
 }
 
 std::unique_ptr<platform::DirectoryLock> lockDataDir(const std::string& dir,
-                                                    bool exclusive) {
+                                                     bool exclusive) {
   auto lock = platform::lockDirectory(
-      dir, exclusive ? platform::LockMode::exclusive : platform::LockMode::shared,
+      dir,
+      exclusive ? platform::LockMode::exclusive : platform::LockMode::shared,
       kLockTimeoutMilliseconds);
   if (!lock) fail("data dir is locked by another vetkar process: " + dir);
   return lock;
 }
 
 // lint changes files only when it cleans.
-bool mayWrite(const Command* command, const std::vector<std::string>& arguments) {
+bool mayWrite(const Command* command,
+              const std::vector<std::string>& arguments) {
   if (command == nullptr) return false;
   if (command->name == "lint") {
     for (const std::string& argument : arguments)

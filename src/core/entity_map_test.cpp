@@ -55,7 +55,9 @@ TEST(EntityMap, AgreesWithAnOrderedListUnderRandomChanges) {
             std::find_if(expected.begin(), expected.end(),
                          [&](const auto& e) { return e.first == other; });
         ASSERT_EQ(found != nullptr, want != expected.end()) << other;
-        if (found != nullptr) EXPECT_EQ(found->label, want->second);
+        if (found != nullptr) {
+          EXPECT_EQ(found->label, want->second);
+        }
       }
     }
   }

@@ -9,7 +9,8 @@ RelationGraph::RelationGraph(const std::vector<Relation>& relations,
   subjectOf_.assign(relations.size(), kNoNode);
   objectOf_.assign(relations.size(), kNoNode);
   auto numberOf = [&](std::string_view id) {
-    auto [found, added] = nodes_.try_emplace(id, static_cast<uint32_t>(names_.size()));
+    auto [found, added] =
+        nodes_.try_emplace(id, static_cast<uint32_t>(names_.size()));
     if (added) names_.push_back(id);
     return found->second;
   };
@@ -122,7 +123,8 @@ std::vector<uint32_t> stronglyConnectedComponents(const RelationGraph& graph) {
       uint32_t node = frame.node;
       calls.pop_back();
       if (!calls.empty())
-        lowLink[calls.back().node] = std::min(lowLink[calls.back().node], lowLink[node]);
+        lowLink[calls.back().node] =
+            std::min(lowLink[calls.back().node], lowLink[node]);
       if (lowLink[node] == order[node]) {
         while (true) {
           uint32_t member = pending.back();

@@ -26,7 +26,8 @@ class RelationGraph {
                          const std::function<bool(const Relation&)>& keep = {});
 
   size_t nodeCount() const { return names_.size(); }
-  uint32_t node(std::string_view id) const;  // kNoNode when no relation names it
+  uint32_t node(
+      std::string_view id) const;  // kNoNode when no relation names it
   std::string_view name(uint32_t node) const { return names_[node]; }
 
   // Positions in the relation list, in stored order.

@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -89,7 +89,8 @@ class EntityMap {
     using Slots =
         std::conditional_t<Const, const std::vector<Slot>, std::vector<Slot>>;
     using Value = std::conditional_t<Const, const Entity, Entity>;
-    Iterator(Slots* slots, size_t position) : slots_(slots), position_(position) {
+    Iterator(Slots* slots, size_t position)
+        : slots_(slots), position_(position) {
       skipHoles();
     }
     Value& operator*() const { return (*slots_)[position_].entity; }

@@ -5,7 +5,8 @@
 
 namespace vetkar {
 
-VerbMatch lookupVerb(const std::vector<VerbDecl>& verbs, std::string_view name) {
+VerbMatch lookupVerb(const std::vector<VerbDecl>& verbs,
+                     std::string_view name) {
   for (const VerbDecl& verb : verbs) {
     if (verb.name == name) return {&verb, false};
   }
@@ -32,7 +33,8 @@ Relation canonicalRelation(const std::vector<VerbDecl>& verbs,
                            std::string_view subject, std::string_view verbName,
                            std::string_view object) {
   VerbMatch match = lookupVerb(verbs, verbName);
-  Relation relation{std::string(subject), match.verb->name, std::string(object), {}};
+  Relation relation{
+      std::string(subject), match.verb->name, std::string(object), {}};
   if (match.viaInverse) std::swap(relation.subject, relation.object);
   if (match.verb->symmetric && relation.object < relation.subject)
     std::swap(relation.subject, relation.object);

@@ -14,13 +14,16 @@ namespace {
 
 using Relations = std::vector<Relation>;
 
-std::vector<VerbDecl> defaultVerbs() { return parseSchema(defaultSchema()).verbs; }
+std::vector<VerbDecl> defaultVerbs() {
+  return parseSchema(defaultSchema()).verbs;
+}
 
 TEST(Verbs, LookupPrefersOwnNamesOverInverseNames) {
-  std::vector<VerbDecl> verbs = parseSchema(
-      "- verb: a | inverse: b | symmetric: no | from: any | to: any\n"
-      "- verb: b | inverse: c | symmetric: no | from: any | to: any\n")
-      .verbs;
+  std::vector<VerbDecl> verbs =
+      parseSchema(
+          "- verb: a | inverse: b | symmetric: no | from: any | to: any\n"
+          "- verb: b | inverse: c | symmetric: no | from: any | to: any\n")
+          .verbs;
   VerbMatch match = lookupVerb(verbs, "b");
   EXPECT_EQ(match.verb->name, "b");
   EXPECT_FALSE(match.viaInverse);
@@ -80,16 +83,20 @@ TEST(Verbs, DomainRangeProblem) {
   add("laptop", "machine");
   add("pref", "preference");
   add("alice", "person");
-  EXPECT_EQ(domainRangeProblem(store, {"rule-1", "applies-to", "laptop", ""}),
-            "domain/range mismatch: rule-1 (concept) applies-to laptop (machine); "
-            "verb expects preference -> any");
-  EXPECT_EQ(domainRangeProblem(store, {"pref", "applies-to", "laptop", ""}), "");
-  EXPECT_EQ(domainRangeProblem(store, {"rule-1", "applies-to", "missing", ""}), "");
+  EXPECT_EQ(
+      domainRangeProblem(store, {"rule-1", "applies-to", "laptop", ""}),
+      "domain/range mismatch: rule-1 (concept) applies-to laptop (machine); "
+      "verb expects preference -> any");
+  EXPECT_EQ(domainRangeProblem(store, {"pref", "applies-to", "laptop", ""}),
+            "");
+  EXPECT_EQ(domainRangeProblem(store, {"rule-1", "applies-to", "missing", ""}),
+            "");
   EXPECT_EQ(domainRangeProblem(store, {"rule-1", "frobs", "laptop", ""}), "");
   // A symmetric verb fits when the types fit either way round.
   store.verbs = parseSchema(
-      "- verb: near | inverse: - | symmetric: yes | from: person | to: machine\n")
-      .verbs;
+                    "- verb: near | inverse: - | symmetric: yes | from: person "
+                    "| to: machine\n")
+                    .verbs;
   EXPECT_EQ(domainRangeProblem(store, {"laptop", "near", "alice", ""}), "");
   EXPECT_NE(domainRangeProblem(store, {"laptop", "near", "rule-1", ""}), "");
 }
@@ -100,8 +107,10 @@ TEST(Cycles, FindCyclesReportsEveryRelationOnACycleInListOrder) {
     std::vector<std::string> messages;
   } cases[] = {
       {{{"a", "part-of", "b", ""}, {"b", "part-of", "a", ""}},
-       {"part-of cycle through: a part-of b", "part-of cycle through: b part-of a"}},
-      {{{"a", "supersedes", "a", ""}}, {"supersedes cycle through: a supersedes a"}},
+       {"part-of cycle through: a part-of b",
+        "part-of cycle through: b part-of a"}},
+      {{{"a", "supersedes", "a", ""}},
+       {"supersedes cycle through: a supersedes a"}},
       {{{"a", "contains", "b", ""}, {"b", "contains", "a", ""}}, {}},
       {{{"a", "depends-on", "b", ""}, {"b", "depends-on", "a", ""}}, {}},
       // The supersedes messages come after all part-of ones; a tail hanging
@@ -112,14 +121,18 @@ TEST(Cycles, FindCyclesReportsEveryRelationOnACycleInListOrder) {
         {"t", "part-of", "c", ""},
         {"a", "part-of", "b", ""},
         {"b", "part-of", "c", ""}},
-       {"part-of cycle through: c part-of a", "part-of cycle through: a part-of b",
-        "part-of cycle through: b part-of c", "supersedes cycle through: x supersedes y",
+       {"part-of cycle through: c part-of a",
+        "part-of cycle through: a part-of b",
+        "part-of cycle through: b part-of c",
+        "supersedes cycle through: x supersedes y",
         "supersedes cycle through: y supersedes x"}},
-      {{{"a", "part-of", "b", ""}, {"b", "part-of", "c", ""}, {"a", "part-of", "c", ""}}, {}},
+      {{{"a", "part-of", "b", ""},
+        {"b", "part-of", "c", ""},
+        {"a", "part-of", "c", ""}},
+       {}},
   };
   for (const Case& c : cases) EXPECT_EQ(findCycles(c.relations), c.messages);
 }
-
 
 // The cycle search and reaches must agree with the definition: a relation is
 // on a cycle when its object reaches its subject.
@@ -140,14 +153,18 @@ TEST(Cycles, AgreesWithReachesOnRandomGraphs) {
     std::vector<std::string> expected;
     for (const char* verb : {"part-of", "supersedes"})
       for (const Relation& r : relations)
-        if (r.verb == verb && testing::literalReaches(relations, verb, r.object, r.subject))
-          expected.push_back(std::string(verb) + " cycle through: " + r.subject + " " +
-                             verb + " " + r.object);
+        if (r.verb == verb &&
+            testing::literalReaches(relations, verb, r.object, r.subject))
+          expected.push_back(std::string(verb) + " cycle through: " +
+                             r.subject + " " + verb + " " + r.object);
     EXPECT_EQ(findCycles(relations), expected) << "round " << round;
     for (char from = 'a'; from < 'g'; ++from)
       for (char to = 'a'; to < 'g'; ++to)
-        EXPECT_EQ(reaches(relations, "part-of", std::string(1, from), std::string(1, to)),
-                  testing::literalReaches(relations, "part-of", std::string(1, from), std::string(1, to)));
+        EXPECT_EQ(
+            reaches(relations, "part-of", std::string(1, from),
+                    std::string(1, to)),
+            testing::literalReaches(relations, "part-of", std::string(1, from),
+                                    std::string(1, to)));
   }
 }
 

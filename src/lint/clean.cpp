@@ -9,8 +9,8 @@
 
 #include "core/graph.h"
 #include "core/text.h"
-#include "lint/report.h"
 #include "lint/pair_key.h"
+#include "lint/report.h"
 #include "platform/platform.h"
 #include "query/display.h"
 #include "store/entity_file.h"

@@ -50,7 +50,8 @@ std::optional<std::string> handleMessageLine(std::string_view line,
   bool versionOk = message.contains("jsonrpc") && message["jsonrpc"] == "2.0";
   if (!method.is_string() || !versionOk) {
     if (!hasId) return std::nullopt;
-    return serializeMessage(errorResponse(id, kInvalidRequest, "Invalid Request"));
+    return serializeMessage(
+        errorResponse(id, kInvalidRequest, "Invalid Request"));
   }
   Json params = message.contains("params") ? message["params"] : Json(nullptr);
   if (!params.is_null() && !params.is_object()) {

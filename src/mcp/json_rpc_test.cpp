@@ -9,7 +9,10 @@ namespace {
 Json echo(const std::string& method, const Json& params) {
   if (method == "bad") throw RpcError(kInvalidParams, "Invalid params: x");
   if (method == "boom") throw std::runtime_error("exploded");
-  if (method == "bytes") return Json("caf\xc3" "e");  // not UTF-8
+  if (method == "bytes")
+    return Json(
+        "caf\xc3"
+        "e");  // not UTF-8
   return Json{{"method", method}, {"params", params}};
 }
 
@@ -18,10 +21,12 @@ std::string reply(std::string_view line) {
 }
 
 TEST(JsonRpc, RequestsAreAnsweredWithTheirOwnId) {
-  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":7,"method":"m","params":{"a":1}})"),
-            R"({"jsonrpc":"2.0","id":7,"result":{"method":"m","params":{"a":1}}})");
-  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":"x-1","method":"m"})"),
-            R"({"jsonrpc":"2.0","id":"x-1","result":{"method":"m","params":null}})");
+  EXPECT_EQ(
+      reply(R"({"jsonrpc":"2.0","id":7,"method":"m","params":{"a":1}})"),
+      R"({"jsonrpc":"2.0","id":7,"result":{"method":"m","params":{"a":1}}})");
+  EXPECT_EQ(
+      reply(R"({"jsonrpc":"2.0","id":"x-1","method":"m"})"),
+      R"({"jsonrpc":"2.0","id":"x-1","result":{"method":"m","params":null}})");
 }
 
 TEST(JsonRpc, ErrorCodes) {
@@ -29,11 +34,13 @@ TEST(JsonRpc, ErrorCodes) {
     const char* line;
     const char* response;
   } cases[] = {
-      {"{not json", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
+      {"{not json",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
       // Invalid UTF-8 inside a string cannot be parsed.
       {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\xff\"}",
        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
-      {"[1,2]", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})"},
+      {"[1,2]",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})"},
       {R"({"jsonrpc":"2.0","id":{"a":1},"method":"m"})",
        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: bad id"}})"},
       {R"({"jsonrpc":"1.0","id":3,"method":"m"})",
@@ -53,14 +60,17 @@ TEST(JsonRpc, ErrorCodes) {
 TEST(JsonRpc, NotificationsResponsesAndBlankLinesGetNoAnswer) {
   for (const char* line :
        {R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-        R"({"jsonrpc":"2.0","method":"bad"})", R"({"jsonrpc":"2.0","method":"boom"})",
+        R"({"jsonrpc":"2.0","method":"bad"})",
+        R"({"jsonrpc":"2.0","method":"boom"})",
         R"({"jsonrpc":"2.0","id":9,"result":{}})", "", "  \t"})
     EXPECT_EQ(reply(line), "(none)") << line;
 }
 
 TEST(JsonRpc, OutputIsOneLineAndAlwaysUtf8) {
   std::string line = reply(R"({"jsonrpc":"2.0","id":1,"method":"bytes"})");
-  EXPECT_EQ(line, "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":\"caf\xef\xbf\xbd" "e\"}");
+  EXPECT_EQ(line,
+            "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":\"caf\xef\xbf\xbd"
+            "e\"}");
   EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":2,"method":"a\nb"})").find('\n'),
             std::string::npos);
 }

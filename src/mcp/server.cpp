@@ -37,10 +37,11 @@ Json initialize(const Json& params) {
     for (const char* supported : kSupportedVersions)
       if (asked == supported) version = asked;
   }
-  return Json{{"protocolVersion", version},
-              {"capabilities", {{"tools", {{"listChanged", false}}}}},
-              {"serverInfo", {{"name", "vetkar"}, {"version", serverVersion()}}},
-              {"instructions", kInstructions}};
+  return Json{
+      {"protocolVersion", version},
+      {"capabilities", {{"tools", {{"listChanged", false}}}}},
+      {"serverInfo", {{"name", "vetkar"}, {"version", serverVersion()}}},
+      {"instructions", kInstructions}};
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ Json handleMethod(const ToolContext& context, const std::string& method,
     if (!params.is_object() || !params.contains("name") ||
         !params["name"].is_string())
       throw RpcError(kInvalidParams, "Invalid params: tools/call needs a name");
-    Json arguments = params.contains("arguments") ? params["arguments"] : Json();
+    Json arguments =
+        params.contains("arguments") ? params["arguments"] : Json();
     return callTool(context, params["name"].get<std::string>(), arguments);
   }
   if (method.rfind("notifications/", 0) == 0) return Json();

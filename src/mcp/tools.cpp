@@ -90,7 +90,9 @@ const std::vector<Tool>& tools() {
        {{"cwd", T::string, false,
          "Folder whose git remote names the project (default: the server's "
          "current directory)"}},
-       true, false, true,
+       true,
+       false,
+       true,
        [](const ToolContext& c, const Json& a) {
          Invocation call = command(c, {"context"});
          call.currentDirectory = workingFolder(c, a);
@@ -101,7 +103,9 @@ const std::vector<Tool>& tools() {
        {{"id", T::string, true, "Kebab-case id of the new entity"},
         {"type", T::string, true, "One of the types declared in schema.md"},
         {"label", T::string, false, "Human-readable name (default: the id)"}},
-       false, false, false,
+       false,
+       false,
+       false,
        [](const ToolContext& c, const Json& a) {
          std::vector<std::string> words{"new", text(a, "id"), text(a, "type")};
          if (a.contains("label")) words.push_back(text(a, "label"));
@@ -111,7 +115,9 @@ const std::vector<Tool>& tools() {
        "Change the label of an entity. Usage: label <id> <new label>",
        {{"id", T::string, true, "Entity id (redirects are followed)"},
         {"label", T::string, true, "The new label"}},
-       false, true, true,
+       false,
+       true,
+       true,
        [](const ToolContext& c, const Json& a) {
          return command(c, {"label", text(a, "id"), text(a, "label")});
        }},
@@ -119,7 +125,9 @@ const std::vector<Tool>& tools() {
        "Add an alias to an entity. Usage: alias <id> <alias>",
        {{"id", T::string, true, "Entity id (redirects are followed)"},
         {"alias", T::string, true, "The alias to add"}},
-       false, false, true,
+       false,
+       false,
+       true,
        [](const ToolContext& c, const Json& a) {
          return command(c, {"alias", text(a, "id"), text(a, "alias")});
        }},
@@ -127,7 +135,9 @@ const std::vector<Tool>& tools() {
        "Remove an alias from an entity. Usage: unalias <id> <alias>",
        {{"id", T::string, true, "Entity id, used as given"},
         {"alias", T::string, true, "The alias to remove (any ASCII case)"}},
-       false, true, false,
+       false,
+       true,
+       false,
        [](const ToolContext& c, const Json& a) {
          return command(c, {"unalias", text(a, "id"), text(a, "alias")});
        }},
@@ -139,7 +149,9 @@ const std::vector<Tool>& tools() {
          "Verb or inverse name from schema.md (default: relates-to)"},
         {"object", T::string, true, "Object entity id"},
         {"note", T::string, false, "A note on the relation"}},
-       false, true, true,
+       false,
+       true,
+       true,
        [](const ToolContext& c, const Json& a) {
          std::string subject = text(a, "subject"), object = text(a, "object");
          if (!a.contains("verb") && !a.contains("note"))
@@ -154,10 +166,12 @@ const std::vector<Tool>& tools() {
        {{"subject", T::string, true, "Subject entity id"},
         {"verb", T::string, true, "Verb or inverse name"},
         {"object", T::string, true, "Object entity id"}},
-       false, true, false,
+       false,
+       true,
+       false,
        [](const ToolContext& c, const Json& a) {
-         return command(
-             c, {"unlink", text(a, "subject"), text(a, "verb"), text(a, "object")});
+         return command(c, {"unlink", text(a, "subject"), text(a, "verb"),
+                            text(a, "object")});
        }},
       {"rm",
        "Delete an entity; refuses if it has relations (cascade removes them "
@@ -166,7 +180,9 @@ const std::vector<Tool>& tools() {
        "<id> [--cascade]",
        {{"id", T::string, true, "Entity id, used as given"},
         {"cascade", T::boolean, false, "Remove its relations too"}},
-       false, true, false,
+       false,
+       true,
+       false,
        [](const ToolContext& c, const Json& a) {
          std::vector<std::string> words{"rm", text(a, "id")};
          if (flag(a, "cascade")) words.push_back("--cascade");
@@ -177,14 +193,18 @@ const std::vector<Tool>& tools() {
        "merge <from> <into>",
        {{"from", T::string, true, "The entity to fold away"},
         {"into", T::string, true, "The entity that stays"}},
-       false, true, false,
+       false,
+       true,
+       false,
        [](const ToolContext& c, const Json& a) {
          return command(c, {"merge", text(a, "from"), text(a, "into")});
        }},
       {"rel",
        "All relations of an entity, read from its side. Usage: rel <id>",
        {{"id", T::string, true, "Entity id (redirects are followed)"}},
-       true, false, true,
+       true,
+       false,
+       true,
        [](const ToolContext& c, const Json& a) {
          return command(c, {"rel", text(a, "id")});
        }},
@@ -192,15 +212,20 @@ const std::vector<Tool>& tools() {
        "Subjects having <verb> relation to id. Usage: who <verb> <id>",
        {{"verb", T::string, true, "Verb or inverse name"},
         {"id", T::string, true, "Entity id (redirects are followed)"}},
-       true, false, true,
+       true,
+       false,
+       true,
        [](const ToolContext& c, const Json& a) {
          return command(c, {"who", text(a, "verb"), text(a, "id")});
        }},
       {"find",
-       "Search ids, labels, aliases, bodies and notes (ASCII case-insensitive). "
+       "Search ids, labels, aliases, bodies and notes (ASCII "
+       "case-insensitive). "
        "Usage: find <text>",
        {{"text", T::string, true, "The text to look for"}},
-       true, false, true,
+       true,
+       false,
+       true,
        [](const ToolContext& c, const Json& a) {
          return command(c, {"find", text(a, "text")});
        }},
@@ -210,7 +235,9 @@ const std::vector<Tool>& tools() {
        {{"a", T::string, true, "Start entity id"},
         {"b", T::string, true, "End entity id"},
         {"maxdepth", T::integer, false, "Most hops to try (default 4)"}},
-       true, false, true,
+       true,
+       false,
+       true,
        [](const ToolContext& c, const Json& a) {
          std::vector<std::string> words{"path", text(a, "a"), text(a, "b")};
          if (a.contains("maxdepth")) words.push_back(a["maxdepth"].dump());
@@ -222,7 +249,9 @@ const std::vector<Tool>& tools() {
        {{"cwd", T::string, false,
          "Folder whose git remote names the project (default: the server's "
          "current directory)"}},
-       true, false, true,
+       true,
+       false,
+       true,
        [](const ToolContext& c, const Json& a) {
          Invocation call = command(c, {"prefs"});
          call.currentDirectory = workingFolder(c, a);
@@ -238,7 +267,9 @@ const std::vector<Tool>& tools() {
         {"suggest", T::boolean, false,
          "Append read-only numbered candidates (superseded, contradicted, "
          "duplicate, orphan)"}},
-       false, true, true,
+       false,
+       true,
+       true,
        [](const ToolContext& c, const Json& a) {
          std::vector<std::string> words{"lint"};
          if (flag(a, "clean")) words.push_back("--clean");
@@ -248,7 +279,9 @@ const std::vector<Tool>& tools() {
       {"show",
        "The entity an id resolves to, as its file text: front-matter and body",
        {{"id", T::string, true, "Entity id (redirects are followed)"}},
-       true, false, true,
+       true,
+       false,
+       true,
        [](const ToolContext&, const Json& a) {
          std::string id = text(a, "id");
          Invocation call;
@@ -261,7 +294,9 @@ const std::vector<Tool>& tools() {
        "Replace the Markdown body of the entity an id resolves to",
        {{"id", T::string, true, "Entity id (redirects are followed)"},
         {"body", T::string, true, "The new body"}},
-       false, true, true,
+       false,
+       true,
+       true,
        [](const ToolContext&, const Json& a) {
          std::string id = text(a, "id");
          std::string body = normalizedBody(text(a, "body"));
@@ -313,16 +348,17 @@ void checkArguments(const Tool& tool, const Json& arguments) {
                      "Invalid params: " + std::string(tool.name) +
                          " takes no argument '" + key + "'");
     if (!fits(value, declared->type))
-      throw RpcError(kInvalidParams, "Invalid params: '" + key + "' must be " +
-                                         (declared->type == ArgumentType::integer
-                                              ? "an "
-                                              : "a ") +
-                                         typeName(declared->type));
+      throw RpcError(
+          kInvalidParams,
+          "Invalid params: '" + key + "' must be " +
+              (declared->type == ArgumentType::integer ? "an " : "a ") +
+              typeName(declared->type));
   }
   for (const ToolArgument& argument : tool.arguments) {
     if (argument.required && !arguments.contains(argument.name))
-      throw RpcError(kInvalidParams, "Invalid params: " + std::string(tool.name) +
-                                         " needs '" + argument.name + "'");
+      throw RpcError(kInvalidParams,
+                     "Invalid params: " + std::string(tool.name) + " needs '" +
+                         argument.name + "'");
   }
 }
 
@@ -337,7 +373,8 @@ std::optional<Json> lintCounts(const std::string& output) {
     std::string_view warnings =
         line.substr(errorsEnd + 9, line.size() - errorsEnd - 9 - 9);
     auto digits = [](std::string_view s) {
-      return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+      return !s.empty() &&
+             s.find_first_not_of("0123456789") == std::string_view::npos;
     };
     if (digits(errors) && digits(warnings))
       counts = Json{{"errors", std::stoull(std::string(errors))},
@@ -369,11 +406,11 @@ Json listTools() {
                {"description", tool.description},
                {"inputSchema", schema}};
     if (std::string(tool.name) == "lint") {
-      entry["outputSchema"] =
-          Json{{"type", "object"},
-               {"properties", {{"errors", {{"type", "integer"}}},
-                               {"warnings", {{"type", "integer"}}}}},
-               {"required", {"errors", "warnings"}}};
+      entry["outputSchema"] = Json{{"type", "object"},
+                                   {"properties",
+                                    {{"errors", {{"type", "integer"}}},
+                                     {"warnings", {{"type", "integer"}}}}},
+                                   {"required", {"errors", "warnings"}}};
     }
     entry["annotations"] = Json{{"readOnlyHint", tool.readOnly},
                                 {"destructiveHint", tool.destructive},
@@ -392,7 +429,8 @@ Json callTool(const ToolContext& context, const std::string& name,
   if (tool == nullptr) throw RpcError(kInvalidParams, "Unknown tool: " + name);
   Json given = arguments.is_null() ? Json::object() : arguments;
   if (!given.is_object())
-    throw RpcError(kInvalidParams, "Invalid params: arguments must be an object");
+    throw RpcError(kInvalidParams,
+                   "Invalid params: arguments must be an object");
   checkArguments(*tool, given);
 
   Invocation invocation = tool->invocation(context, given);
@@ -406,7 +444,8 @@ Json callTool(const ToolContext& context, const std::string& name,
     if (invocation.onStore)
       runOnStore(context.dir, invocation.writes, invocation.onStore, result);
     else
-      run(context.dir, invocation.commandLine, invocation.currentDirectory, result);
+      run(context.dir, invocation.commandLine, invocation.currentDirectory,
+          result);
   } catch (const std::exception& error) {
     // A refusal (VetkarError) or an operating-system error: the same text
     // the command line would print.

@@ -173,8 +173,9 @@ void writeNewFileSyncedInPieces(
     const std::function<void(const AppendBytes&)>& produce) {
   reportFileSizeLimitAsError();
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) raise(path, errno);
-  FileDescriptor file(::open(
-      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  FileDescriptor file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+             0666));
   if (file.fd < 0) raise(path, errno);
   try {
     produce([&](std::string_view piece) { writeAll(file.fd, piece, path); });
@@ -234,8 +235,8 @@ void removeFileQuietly(const std::string& path) noexcept {
 }
 
 void syncDirectory(const std::string& path) {
-  FileDescriptor directory(
-      ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor directory(::open(path.empty() ? "." : path.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.fd < 0) raise(path, errno);
   // Some file systems cannot sync a directory; the rename is still atomic.
   if (::fsync(directory.fd) != 0 && errno != EINVAL && errno != EROFS)
@@ -350,8 +351,8 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   argv.push_back(nullptr);
 
   pid_t child = 0;
-  int spawnError = ::posix_spawnp(&child, argv[0], &actions, nullptr,
-                                  argv.data(), environ);
+  int spawnError =
+      ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeEnds[1]);
   if (spawnError != 0) {

@@ -58,7 +58,8 @@ Entity parseEntity(std::string_view text, std::string_view stem) {
   // The body is everything after the closing line, less its outer breaks.
   std::string_view body;
   if (closing + 1 < lines.size()) {
-    size_t start = static_cast<size_t>(lines[closing + 1].data() - normalized.data());
+    size_t start =
+        static_cast<size_t>(lines[closing + 1].data() - normalized.data());
     body = std::string_view(normalized).substr(start);
   }
   while (!body.empty() && (body.front() == '\n' || body.front() == '\r'))
@@ -88,7 +89,8 @@ std::string entityPath(const Store& store, std::string_view id) {
 
 bool isSafeEntityId(std::string_view id) {
   return !id.empty() && id != "." && id != ".." &&
-         id.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+         id.find_first_of(std::string_view("/\\\0", 3)) ==
+             std::string_view::npos;
 }
 
 void requireSafeEntityId(std::string_view id) {

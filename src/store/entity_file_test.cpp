@@ -29,9 +29,11 @@ TEST(EntityFile, RefusedFiles) {
       {"---\n---\n", "front-matter has no id"},
       {"---\nid:\ntype: b\n---\n", "front-matter has no id"},
       {"---\nid: a\n---\n", "front-matter has no type"},
-      {"---\nno colon here \ntype: b\n---\n", "bad front-matter line: no colon here "},
+      {"---\nno colon here \ntype: b\n---\n",
+       "bad front-matter line: no colon here "},
   };
-  for (const Case& c : cases) EXPECT_EQ(parseError(c.text), c.message) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(parseError(c.text), c.message) << c.text;
 }
 
 TEST(EntityFile, LenientReading) {
@@ -83,9 +85,11 @@ TEST(EntityFile, CanonicalFormAndRoundTrip) {
 }
 
 TEST(EntityFile, UnsafeIds) {
-  for (const std::string& id : std::vector<std::string>{"", ".", "..", "a/b", "..\\x", std::string("a\0b", 3)})
+  for (const std::string& id : std::vector<std::string>{
+           "", ".", "..", "a/b", "..\\x", std::string("a\0b", 3)})
     EXPECT_FALSE(isSafeEntityId(id)) << id;
-  for (std::string id : {"a", "Foo Bar", "...", "a.b"}) EXPECT_TRUE(isSafeEntityId(id));
+  for (std::string id : {"a", "Foo Bar", "...", "a.b"})
+    EXPECT_TRUE(isSafeEntityId(id));
 }
 
 }  // namespace

@@ -75,16 +75,19 @@ Schema parseSchema(std::string_view text) {
     if (startsWith(t, "- type:")) {
       std::vector<std::string_view> cells = trimmedCells(t.substr(7));
       if (!isSlug(cells[0])) {
-        schema.schemaErrors.push_back("schema.md:" + std::to_string(lineNumber) +
-                                      ": malformed type line: " + std::string(t));
+        schema.schemaErrors.push_back(
+            "schema.md:" + std::to_string(lineNumber) +
+            ": malformed type line: " + std::string(t));
         continue;
       }
-      schema.types.push_back(TypeDecl{std::string(cells[0]), joinCells(cells, 1)});
+      schema.types.push_back(
+          TypeDecl{std::string(cells[0]), joinCells(cells, 1)});
     } else if (startsWith(t, "- verb:")) {
       std::optional<VerbDecl> verb = parseVerbCells(trimmedCells(t.substr(7)));
       if (!verb) {
-        schema.schemaErrors.push_back("schema.md:" + std::to_string(lineNumber) +
-                                      ": malformed verb line: " + std::string(t));
+        schema.schemaErrors.push_back(
+            "schema.md:" + std::to_string(lineNumber) +
+            ": malformed verb line: " + std::string(t));
         continue;
       }
       schema.verbs.push_back(std::move(*verb));

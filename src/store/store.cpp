@@ -30,7 +30,8 @@ void loadEntities(Store& store) {
   store.entities.reserve(names.size() + 1);
   for (const std::string& name : names) {
     std::string stem = name.substr(0, name.size() - 3);
-    std::string text = platform::readFile(platform::joinPath(entitiesDir, name));
+    std::string text =
+        platform::readFile(platform::joinPath(entitiesDir, name));
     Entity entity;
     try {
       entity = parseEntity(text, stem);

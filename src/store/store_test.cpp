@@ -41,9 +41,9 @@ TEST_F(StoreTest, LoadsEntitiesInFileNameOrderAndRecordsProblems) {
   EXPECT_EQ(ids, (std::vector<std::string>{"a-b", "x", "bar"}));
   EXPECT_EQ(store.entities.find("x")->body, "from a");
   EXPECT_EQ(store.entities.find("bar")->file, "foo");
-  EXPECT_EQ(store.entityErrors,
-            (std::vector<std::string>{"entities/b.md: duplicate id x",
-                                      "entities/bad.md: missing front-matter"}));
+  EXPECT_EQ(store.entityErrors, (std::vector<std::string>{
+                                    "entities/b.md: duplicate id x",
+                                    "entities/bad.md: missing front-matter"}));
   ASSERT_EQ(store.relations.size(), 1u);
   EXPECT_EQ(store.malformedLines, (std::vector<std::string>{"line 2: broken"}));
   EXPECT_TRUE(store.schemaErrors.empty());
@@ -83,16 +83,21 @@ TEST_F(StoreTest, ResolveFollowsRedirectsUpToTen) {
   add("loop1", "loop2");
   add("loop2", "loop1");
   // chain c0 -> c1 -> ... -> c10 (live): ten redirects resolve
-  for (int i = 0; i < 10; ++i) add("c" + std::to_string(i), "c" + std::to_string(i + 1));
+  for (int i = 0; i < 10; ++i)
+    add("c" + std::to_string(i), "c" + std::to_string(i + 1));
   add("c10", "");
   add("d", "c0");  // eleven redirects do not
   EXPECT_EQ(resolveId(store, "live"), "live");
   EXPECT_EQ(resolveId(store, "a"), "live");
   EXPECT_EQ(resolveId(store, "c0"), "c10");
-  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "d"); }), "redirect loop starting at d");
-  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "loop1"); }), "redirect loop starting at loop1");
-  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "dangling"); }), "entity not found: gone");
-  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "nope"); }), "entity not found: nope");
+  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "d"); }),
+            "redirect loop starting at d");
+  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "loop1"); }),
+            "redirect loop starting at loop1");
+  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "dangling"); }),
+            "entity not found: gone");
+  EXPECT_EQ(testing::raisedMessage([&] { resolveId(store, "nope"); }),
+            "entity not found: nope");
 }
 
 TEST_F(StoreTest, SavesReplaceFilesAndLeaveNoTemporaryFile) {
@@ -111,10 +116,12 @@ TEST_F(StoreTest, SavesReplaceFilesAndLeaveNoTemporaryFile) {
   EXPECT_EQ(read("entities/new.md"), formatEntity(e));
 
   for (const auto& entry : fs::recursive_directory_iterator(dir_))
-    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos)
+        << entry.path();
 
   e.id = "../escape";
-  EXPECT_EQ(testing::raisedMessage([&] { saveEntity(store, e); }), "unsafe entity id: ../escape");
+  EXPECT_EQ(testing::raisedMessage([&] { saveEntity(store, e); }),
+            "unsafe entity id: ../escape");
   EXPECT_FALSE(fs::exists(dir_ / "escape.md"));
 }
 
@@ -177,7 +184,8 @@ TEST_F(StoreTest, InitKeepsAnExistingRelationsFile) {
   EXPECT_EQ(initStore(nested), "initialized " + nested);
   EXPECT_TRUE(fs::is_directory(nested + "/entities"));
   EXPECT_EQ(fs::file_size(nested + "/relations.tsv"), 0u);
-  EXPECT_EQ(testing::raisedMessage([&] { initStore(nested); }), "schema.md already exists in " + nested);
+  EXPECT_EQ(testing::raisedMessage([&] { initStore(nested); }),
+            "schema.md already exists in " + nested);
 
   fs::remove(nested + "/schema.md");
   std::ofstream(nested + "/relations.tsv", std::ios::binary) << "a\tuses\tb\n";

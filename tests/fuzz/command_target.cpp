@@ -60,8 +60,8 @@ Layout decode(std::string_view input) {
   std::string_view commandLine = input.substr(0, end);
   for (std::string_view word : split(commandLine, ' '))
     if (!word.empty()) layout.arguments.emplace_back(word);
-  std::string_view rest =
-      end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+  std::string_view rest = end == std::string_view::npos ? std::string_view()
+                                                        : input.substr(end + 1);
 
   constexpr std::string_view kHeader = "=== ";
   std::string_view name;

@@ -81,7 +81,8 @@ void entityTarget(std::string_view input) {
       broken("alias not clean");
   if (!entity.body.empty() &&
       (hasLineBreak(std::string_view(entity.body).substr(0, 1)) ||
-       hasLineBreak(std::string_view(entity.body).substr(entity.body.size() - 1))))
+       hasLineBreak(
+           std::string_view(entity.body).substr(entity.body.size() - 1))))
     broken("body starts or ends with a line break");
   if (entity.file != "stem") broken("file is not the stem");
 
