@@ -88,6 +88,10 @@ install(FILES completions/vetkar.bash DESTINATION ${VETKAR_BASH_COMPLETION_DIR}
 install(FILES completions/_vetkar DESTINATION ${VETKAR_ZSH_COMPLETION_DIR})
 install(FILES completions/vetkar.fish DESTINATION ${VETKAR_FISH_COMPLETION_DIR})
 
+# --- licence -----------------------------------------------------------------
+# Where Debian looks for a package's licence, and a plain place elsewhere.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
 # --- Debian package ---------------------------------------------------------
 set(VETKAR_PACKAGE_MAINTAINER "vetkar maintainers <maintainers@vetkar.invalid>"
     CACHE STRING "Maintainer named in the Debian package")

@@ -39,6 +39,7 @@ when it is built):
   $ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $6 != "./usr/bin/vetkar-mcp" { print $1, $2, $6 }'
   -rwxr-xr-x root/root ./usr/bin/vetkar
   -rw-r--r-- root/root ./usr/share/bash-completion/completions/vetkar
+  -rw-r--r-- root/root ./usr/share/doc/vetkar/copyright
   -rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/vetkar.fish
   -rw-r--r-- root/root ./usr/share/man/man1/vetkar.1.gz
   -rw-r--r-- root/root ./usr/share/man/man5/vetkar.5.gz
@@ -71,7 +72,9 @@ The installed binary works, and man reads the installed pages.
   
   SYNOPSIS
 
-The same completion files as in the source tree:
+The licence and the completion files are those of the source tree:
+
+  $ cmp root/usr/share/doc/vetkar/copyright "$VETKAR_SOURCE_DIR/LICENSE"
 
   $ cmp root/usr/share/bash-completion/completions/vetkar "$VETKAR_SOURCE_DIR/completions/vetkar.bash"
   $ cmp root/usr/share/zsh/site-functions/_vetkar "$VETKAR_SOURCE_DIR/completions/_vetkar"

@@ -8,6 +8,7 @@ the prefix given, where each tool looks for them.
   $ find usr -type f | grep -vx usr/bin/vetkar-mcp | sort
   usr/bin/vetkar
   usr/share/bash-completion/completions/vetkar
+  usr/share/doc/vetkar/copyright
   usr/share/fish/vendor_completions.d/vetkar.fish
   usr/share/man/man1/vetkar.1.gz
   usr/share/man/man5/vetkar.5.gz
