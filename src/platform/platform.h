@@ -29,6 +29,9 @@ std::string parentPath(std::string_view path);
 bool isFile(const std::string& path);       // follows symlinks
 bool isDirectory(const std::string& path);  // follows symlinks
 bool pathExists(const std::string& path);   // anything, even a dangling link
+// Whether both paths name one existing file: the same path, a hard link, or
+// another spelling where names ignore case (Windows, most Macs).
+bool sameFile(const std::string& first, const std::string& second);
 
 // Reads a regular file whole. Anything else at the path (a directory, a FIFO,
 // a device) raises IoError rather than block or read without end.

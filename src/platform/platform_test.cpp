@@ -157,6 +157,21 @@ TEST_F(PlatformTest, KindsOfPaths) {
   EXPECT_TRUE(isFile(path("folder/./../file")));
 }
 
+TEST_F(PlatformTest, SameFileGoesByTheFileNotItsName) {
+  writeFile(path("file"), "x");
+  writeFile(path("other"), "x");
+  fs::create_directory(root_ / "folder");
+  fs::create_hard_link(root_ / "file", root_ / "link");
+  EXPECT_TRUE(sameFile(path("file"), path("file")));
+  EXPECT_TRUE(sameFile(path("file"), path("folder/../file")));
+  EXPECT_TRUE(sameFile(path("file"), path("link")));
+  EXPECT_FALSE(sameFile(path("file"), path("other")));
+  EXPECT_FALSE(sameFile(path("missing"), path("missing")));
+#ifdef _WIN32
+  EXPECT_TRUE(sameFile(path("file"), path("FILE")));
+#endif
+}
+
 TEST_F(PlatformTest, CreatesMissingAncestorsAndStopsAtAFile) {
   createDirectories(path("a/b/c"));
   EXPECT_TRUE(isDirectory(path("a/b/c")));

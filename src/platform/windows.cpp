@@ -368,6 +368,30 @@ bool pathExists(const std::string& path) {
 
 namespace {
 
+// The volume serial number and file index that tell one file from another.
+std::optional<BY_HANDLE_FILE_INFORMATION> fileIdentity(
+    const std::string& path) {
+  Handle file(::CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                            kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!file.valid() || !::GetFileInformationByHandle(file.handle, &information))
+    return std::nullopt;
+  return information;
+}
+
+}  // namespace
+
+bool sameFile(const std::string& first, const std::string& second) {
+  std::optional<BY_HANDLE_FILE_INFORMATION> a = fileIdentity(first);
+  std::optional<BY_HANDLE_FILE_INFORMATION> b = fileIdentity(second);
+  return a && b && a->dwVolumeSerialNumber == b->dwVolumeSerialNumber &&
+         a->nFileIndexHigh == b->nFileIndexHigh &&
+         a->nFileIndexLow == b->nFileIndexLow;
+}
+
+namespace {
+
 // Sharing delete too, so that a writer may replace the file while it is
 // being read: the reader keeps the old content.
 HANDLE openForReading(const std::string& path) {

@@ -99,8 +99,10 @@ void requireSafeEntityId(std::string_view id) {
 
 void requireSavableEntity(const Store& store, const Entity& entity) {
   requireSafeEntityId(entity.id);
-  if (entity.file != entity.id &&
-      platform::pathExists(entityPath(store, entity.id)))
+  if (entity.file == entity.id) return;
+  std::string own = entityPath(store, entity.id);
+  if (platform::pathExists(own) &&
+      !platform::sameFile(own, loadedEntityPath(store, entity)))
     fail("entities/" + entity.id + ".md is in the way: " + entity.id +
          " was read from entities/" + entity.file + ".md");
 }
@@ -114,11 +116,14 @@ void saveEntity(Store& store, const Entity& entity) {
     saved.file = saved.id;
   }
   store.entities.put(saved);
-  writeFileAtomic(entityPath(store, saved.id), formatEntity(saved));
+  std::string own = entityPath(store, saved.id);
+  writeFileAtomic(own, formatEntity(saved));
   // The file it was read from would still hold the old text under the same
   // id, and whichever file sorts first wins the next load: the entity moves
-  // to its own name, so the change is the one that is read back.
-  if (!readFrom.empty() && platform::isFile(readFrom))
+  // to its own name, so the change is the one that is read back. Where
+  // names ignore case, that name may now lead to the file just written.
+  if (!readFrom.empty() && platform::isFile(readFrom) &&
+      !platform::sameFile(readFrom, own))
     platform::removeFile(readFrom);
 }
 

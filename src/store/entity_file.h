@@ -31,14 +31,16 @@ void requireSafeEntityId(std::string_view id);
 // at its id's path ("entities/<id>.md is in the way: <id> was read from
 // entities/<file>.md"). That file holds another entity, a damaged text or a
 // losing duplicate; replacing it would lose it, and for a duplicate the edit
-// would not even show, since the file read first still wins. Commands that
-// save several entities call it for each before the first write.
+// would not even show, since the file read first still wins. Where names
+// ignore case, Laptop.md is the very file laptop.md names, and is no
+// obstacle. Commands that save several entities call it for each before the
+// first write.
 void requireSavableEntity(const Store& store, const Entity& entity);
 
 // Puts the entity into the Store under its id (keeping an existing position)
 // and writes its file, entities/<id>.md, atomically. An entity read from a
 // file of another name moves: that file is deleted once the new one is in
-// place. Refuses, before writing, what requireSavableEntity refuses.
+// place, unless its name now leads to the new one (names that ignore case). Refuses, before writing, what requireSavableEntity refuses.
 void saveEntity(Store& store, const Entity& entity);
 
 // The file an entity was loaded from, dir/entities/<file>.md. Commands that

@@ -40,26 +40,24 @@ TEST(Schema, DefaultSchemaParsesCleanly) {
 }
 
 TEST(Schema, LinesAndTheirProblems) {
-  Schema
-      schema =
-          parseSchema(
-              "  - type: person\n"    // 1
-              "- type: Person | x\n"  // 2
-              "- type:  | x\n"        // 3
-              "- verb: knows | inverse: known-by | symmetric: no | from: "
-              "person | to: person\n"  // 4
-              "- verb: likes | symmetric: no | inverse: liked-by | from: any | "
-              "to: any\n"  // 5
-              "\r"         // 6
-              "- verb: near | inverse: near-of | symmetric: yes | from: any | "
-              "to: any | x |  y \n"  // 7
-              "- verb: a | inverse: - | symmetric: Yes | from: any | to: "
-              "any\r\n"          // 8
-              "-type: prose\n"   // 9
-              "* verb: prose\n"  // 10
-              "- Type: prose\n"  // 11
-              "- verb: b | inverse: known-by | symmetric: no | from: | to: "
-              "any\n");  // 12
+  Schema schema = parseSchema(
+      "  - type: person\n"    // 1
+      "- type: Person | x\n"  // 2
+      "- type:  | x\n"        // 3
+      "- verb: knows | inverse: known-by | symmetric: no | from: "
+      "person | to: person\n"  // 4
+      "- verb: likes | symmetric: no | inverse: liked-by | from: any | "
+      "to: any\n"  // 5
+      "\r"         // 6
+      "- verb: near | inverse: near-of | symmetric: yes | from: any | "
+      "to: any | x |  y \n"  // 7
+      "- verb: a | inverse: - | symmetric: Yes | from: any | to: "
+      "any\r\n"          // 8
+      "-type: prose\n"   // 9
+      "* verb: prose\n"  // 10
+      "- Type: prose\n"  // 11
+      "- verb: b | inverse: known-by | symmetric: no | from: | to: "
+      "any\n");  // 12
   ASSERT_EQ(schema.types.size(), 1u);
   EXPECT_EQ(schema.types[0].name, "person");
   EXPECT_EQ(schema.types[0].description, "");

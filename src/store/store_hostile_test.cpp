@@ -213,5 +213,32 @@ TEST_F(HostileStoreTest, HandEditedIdsThatAreNotFileNames) {
                                               "entities/up.md", "schema.md"}));
 }
 
+// A file that another name of the id's own file leads to is the entity's
+// own: a hard link anywhere, a name in another case where names ignore case.
+// The save replaces it and leaves one file holding the new text.
+TEST_F(HostileStoreTest, OtherNamesOfTheEntitysOwnFileAreNotInTheWay) {
+  std::vector<std::pair<std::string, std::string>> names = {
+      {"a-linked", "linked"}};
+#ifdef _WIN32
+  names.push_back({"Cased", "cased"});
+#endif
+  for (const auto& [stem, id] : names) {
+    std::string file = "entities/" + stem + ".md";
+    write(file, "---\nid: " + id + "\ntype: concept\nlabel: Old\n---\n");
+    if (stem == "a-linked")
+      fs::create_hard_link(dir_ / file, dir_ / ("entities/" + id + ".md"));
+    Store store = loadStore(dir_.string());
+    Entity entity = *store.entities.find(id);
+    ASSERT_EQ(entity.file, stem);
+    entity.label = "New";
+    saveEntity(store, entity);
+    Store again = loadStore(dir_.string());
+    EXPECT_EQ(again.entities.find(id)->label, "New") << stem;
+    EXPECT_EQ(again.entities.size(), 1u) << stem;
+    fs::remove_all(dir_ / "entities");
+    fs::create_directory(dir_ / "entities");
+  }
+}
+
 }  // namespace
 }  // namespace vetkar

@@ -69,3 +69,18 @@ ASCII either.
   $ vetkar --dir 'Mémoire ü' find KAFFEE
   entity cafe [concept] Caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x94 \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x98\x80 (esc)
     matched alias: Kaffee \xe2\x98\x95 (esc)
+
+File names ignore case on Windows: an entity file named by hand in capitals
+is the file its id names, and an edit rewrites it in place instead of
+finding it in its own way.
+
+  $ printf -- '---\nid: printer\ntype: concept\nlabel: Printer\n---\n' > mem/entities/Printer.md
+  $ vetkar label printer 'Office printer'
+  label of printer: Office printer
+  $ vetkar alias printer lp
+  aliases of printer: lp
+  $ ls mem/entities | grep -i printer
+  Printer.md
+  $ vetkar find office
+  entity printer [concept] Office printer
+    matched label
