@@ -10,7 +10,8 @@ lets others read it but not replace it, as many a viewer does.
   >   rm -f held
   >   "$VETKAR_EMULATOR" "$VETKAR_TEST_CHILD" hold-file "$1" "$2" > held &
   >   holder=$!
-  >   while [ ! -s held ]; do sleep 0.01; done
+  >   while [ ! -s held ] && kill -0 "$holder" 2>/dev/null; do sleep 0.01; done
+  >   cat held
   > }
   $ release() { kill "$holder"; wait "$holder" 2>/dev/null; true; }
   $ snap() {
@@ -44,6 +45,7 @@ command stops with its name, and nothing is written.
 
   $ snap > before
   $ hold none mem/entities/b.md
+  held
   $ vetkar rel a
   vetkar: error: mem/entities/b.md: The process cannot access the file because it is being used by another process
   [1]
@@ -52,6 +54,7 @@ command stops with its name, and nothing is written.
   [1]
   $ release
   $ hold none mem/relations.tsv
+  held
   $ vetkar link b a
   vetkar: error: mem/relations.tsv: The process cannot access the file because it is being used by another process
   [1]
@@ -65,6 +68,7 @@ scanner, the write fails with the file's name and leaves the old file and
 no temporary one.
 
   $ hold read mem/relations.tsv
+  held
   $ vetkar rel a
   a relates-to b
   a uses b
@@ -73,11 +77,13 @@ no temporary one.
   [1]
   $ release
   $ hold read mem/entities/a.md
+  held
   $ vetkar label a Again
   vetkar: error: mem/entities/a.md: The process cannot access the file because it is being used by another process
   [1]
   $ release
   $ hold read mem/entities/b.md
+  held
   $ vetkar unlink a relates-to b
   unlinked a relates-to b
   $ vetkar unlink a uses b
