@@ -47,14 +47,25 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 step configure cmake --preset windows >/dev/null
 step build cmake --build --preset windows -j "$jobs"
 
+mkdir -p "$WINEPREFIX"
+# A new prefix goes on settling for many seconds after wineboot returns:
+# services start, stop and start again, and now and then the server drops
+# one of the tests' processes meanwhile ("wine client error: recvmsg:
+# Connection reset by peer"). So a new prefix is made, and its server
+# stopped, before the server that the tests use is started.
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  step "wine prefix" "$wine" wineboot --init >/dev/null 2>&1 </dev/null
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w
+fi
+
 # One wine server for every test, instead of one start-up per program run;
 # it saves the prefix's registry when it is stopped at the end.
-mkdir -p "$WINEPREFIX"
 "$wineserver" -p || true  # status 2: it is running already
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
-# Creates the prefix the first time. Either way it starts wine's background
-# services now, away from the tests' pipes: started by the first test, they
-# would hold its output pipe open and make it look hung.
+# This starts wine's background services now, away from the tests' pipes:
+# started by the first test, they would hold its output pipe open and make
+# it look hung.
 step "wine start" "$wine" wineboot --init >/dev/null 2>&1 </dev/null
 
 step "tests under wine" ctest --preset windows -j "$jobs"
