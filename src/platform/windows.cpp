@@ -368,15 +368,20 @@ bool pathExists(const std::string& path) {
 
 namespace {
 
-// The volume serial number and file index that tell one file from another.
-std::optional<BY_HANDLE_FILE_INFORMATION> fileIdentity(
-    const std::string& path) {
+// What the system knows of the file or directory, the volume serial number
+// and file index that tell one file from another among it. nullopt when it
+// cannot be opened, with the reason in *error when that is wanted.
+std::optional<BY_HANDLE_FILE_INFORMATION> fileIdentity(const std::string& path,
+                                                       DWORD* error = nullptr) {
   Handle file(::CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                             kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION information;
-  if (!file.valid() || !::GetFileInformationByHandle(file.handle, &information))
+  if (!file.valid() ||
+      !::GetFileInformationByHandle(file.handle, &information)) {
+    if (error != nullptr) *error = ::GetLastError();
     return std::nullopt;
+  }
   return information;
 }
 
@@ -653,22 +658,17 @@ DWORD remainingMilliseconds(ULONGLONG deadline) {
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
                                              LockMode mode,
                                              int timeoutMilliseconds) {
-  BY_HANDLE_FILE_INFORMATION identity;
-  {
-    Handle directory(::CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                   kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!directory.valid()) raise(path, ::GetLastError());
-    if (!::GetFileInformationByHandle(directory.handle, &identity))
-      raise(path, ::GetLastError());
-    if (!(identity.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      raise(path, ERROR_DIRECTORY);
-  }
+  DWORD error = ERROR_SUCCESS;
+  std::optional<BY_HANDLE_FILE_INFORMATION> identity =
+      fileIdentity(path, &error);
+  if (!identity) raise(path, error);
+  if (!(identity->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    raise(path, ERROR_DIRECTORY);
   wchar_t base[96];
   std::swprintf(base, 96, L"Global\\vetkar-lock-%08lx-%08lx%08lx",
-                static_cast<unsigned long>(identity.dwVolumeSerialNumber),
-                static_cast<unsigned long>(identity.nFileIndexHigh),
-                static_cast<unsigned long>(identity.nFileIndexLow));
+                static_cast<unsigned long>(identity->dwVolumeSerialNumber),
+                static_cast<unsigned long>(identity->nFileIndexHigh),
+                static_cast<unsigned long>(identity->nFileIndexLow));
 
   auto lock = std::make_unique<MutexLock>();
   for (DWORD i = 0; i <= kReaderSlots; ++i) {
