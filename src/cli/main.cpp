@@ -9,11 +9,20 @@
 #include "core/error.h"
 #include "platform/platform.h"
 
+// The process ends right after a command: the system takes back a large
+// Store's memory at once, where freeing it would visit every string in it.
+// Held by a global, it is still reachable, so no leak to a leak checker.
+vetkar::Store* storeKeptUntilExit = nullptr;
+
 namespace {
 
 void printWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings)
     vetkar::platform::writeStandardError("warning: " + warning + "\n");
+}
+
+void keepUntilExit(vetkar::RunResult& result) {
+  if (result.store) storeKeptUntilExit = result.store.release();
 }
 
 int runFrontEnd(int argc, char** argv) {
@@ -42,15 +51,18 @@ int runFrontEnd(int argc, char** argv) {
     std::string currentDirectory = platform::currentDirectory();
     run(dir, arguments, currentDirectory, result);
   } catch (const VetkarError& error) {
+    keepUntilExit(result);
     printWarnings(result.warnings);
     platform::writeStandardError(std::string("vetkar: error: ") + error.what() +
                                  "\n");
     return 1;
   } catch (const std::exception& error) {
+    keepUntilExit(result);
     platform::writeStandardError(std::string("vetkar: error: ") + error.what() +
                                  "\n");
     return 1;
   }
+  keepUntilExit(result);
   printWarnings(result.warnings);
   platform::writeStandardOutput(result.output + "\n");
   return result.status;

@@ -231,7 +231,8 @@ void runOnStore(const std::string& dir, bool exclusive,
   std::unique_ptr<platform::DirectoryLock> lock;
   // A missing directory is loadStore's to report.
   if (platform::isDirectory(dir)) lock = lockDataDir(dir, exclusive);
-  Store store = loadStore(dir);
+  result.store = std::make_unique<Store>(loadStore(dir));
+  Store& store = *result.store;
   try {
     result.output = handler(store);
   } catch (const VetkarError&) {

@@ -5,6 +5,8 @@
 // include system headers). Every string, paths included, is UTF-8. Failures
 // are raised as IoError with the path and the system's message.
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +64,77 @@ struct DirEntry {
 };
 std::vector<DirEntry> listDirectory(const std::string& path);
 
+// What a directory's listing says an entry is, without a look at the entry
+// itself (the type the listing carries; only where the file system gives
+// none is the entry asked, and a link is never followed).
+enum class EntryKind { file, directory, link, other };
+
+struct TypedEntry {
+  std::string name;
+  EntryKind kind = EntryKind::other;
+};
+
+// A buffer that keeps its memory from one file to the next, so that reading
+// thousands of small files allocates about once.
+class ReadBuffer {
+ public:
+  std::string_view text() const { return {data_.get(), size_}; }
+  // Room for at least `capacity` bytes; the bytes held are dropped.
+  char* prepare(size_t capacity) {
+    size_ = 0;
+    if (capacity > capacity_) {
+      data_.reset(new char[capacity]);
+      capacity_ = capacity;
+    }
+    return data_.get();
+  }
+  // Room for at least `more` bytes after the first `kept`, which stay.
+  char* grow(size_t kept, size_t more) {
+    if (kept + more > capacity_) {
+      size_t capacity = std::max(kept + more, 2 * capacity_);
+      std::unique_ptr<char[]> bigger(new char[capacity]);
+      if (kept > 0) std::memcpy(bigger.get(), data_.get(), kept);
+      data_ = std::move(bigger);
+      capacity_ = capacity;
+    }
+    return data_.get() + kept;
+  }
+  size_t capacity() const { return capacity_; }
+  void setSize(size_t size) { size_ = size; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
+};
+
+// A directory held open, whose files are read by name relative to it: no
+// path is built for a file unless a message must name it. Reading is safe
+// from several threads at once, each with its own buffer.
+class DirectoryFiles {
+ public:
+  // Raises IoError when the path cannot be opened as a directory.
+  explicit DirectoryFiles(const std::string& path);
+  ~DirectoryFiles();
+  DirectoryFiles(const DirectoryFiles&) = delete;
+  DirectoryFiles& operator=(const DirectoryFiles&) = delete;
+
+  // Every entry but "." and "..", in the order the system gives them.
+  std::vector<TypedEntry> list() const;
+  // Reads the entry `name`, which the listing called a file, whole into
+  // `buffer`: open, one read and close where the file fits the buffer.
+  // A link put there since the listing is not followed, and what is not a
+  // regular file raises IoError, as readFile does, naming
+  // joinPath(path, name).
+  void readFile(std::string_view name, ReadBuffer& buffer) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
+
 // Replaces `to` atomically.
 void renameFile(const std::string& from, const std::string& to);
 // Deletes a file, clearing a read-only attribute first where the system has
@@ -100,6 +173,9 @@ std::optional<std::string> environmentVariable(const char* name);
 // The computer's host name, or "" when it cannot be read.
 std::string hostName();
 long processId();
+// The processors this process may run on (its affinity, where the system has
+// one); at least 1.
+unsigned processorCount();
 // Today's date in the local time zone, "yyyy-MM-dd".
 std::string localDate();
 

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/text.h"
+#include "core/worker_pool.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
@@ -14,43 +15,120 @@ namespace vetkar {
 
 namespace {
 
-void loadEntities(Store& store) {
+// One entity file's trouble, kept by its position in name order so that the
+// messages come out in that order whichever thread met them.
+// Fewer files than this for each thread are not worth starting it for.
+constexpr size_t kFilesPerThread = 32;
+
+struct FileProblem {
+  size_t position;
+  bool unreadable;  // an operating-system error, which ends the load
+  std::string message;
+};
+
+void loadEntities(Store& store, const LoadSettings& settings) {
   std::string entitiesDir = platform::joinPath(store.dir, "entities");
   if (!platform::isDirectory(entitiesDir)) return;
-  std::vector<std::string> names;
-  for (platform::DirEntry& entry : platform::listDirectory(entitiesDir)) {
-    if (!entry.isDirectory && endsWith(entry.name, ".md"))
-      names.push_back(std::move(entry.name));
+  platform::DirectoryFiles directory(entitiesDir);
+  struct Listed {
+    std::string name;
+    bool file;  // a regular file by the listing, read the lean way
+  };
+  std::vector<Listed> listed;
+  for (platform::TypedEntry& entry : directory.list()) {
+    if (entry.kind == platform::EntryKind::directory ||
+        !endsWith(entry.name, ".md"))
+      continue;
+    // A link counts as what it points to.
+    if (entry.kind == platform::EntryKind::link &&
+        platform::isDirectory(platform::joinPath(entitiesDir, entry.name)))
+      continue;
+    listed.push_back(
+        {std::move(entry.name), entry.kind == platform::EntryKind::file});
   }
   // All paths share the directory prefix, so ordering the names orders the
   // paths: a-b.md comes before a.md.
-  std::sort(names.begin(), names.end());
+  std::sort(listed.begin(), listed.end(),
+            [](const Listed& a, const Listed& b) { return a.name < b.name; });
+
+  // Every file is read and parsed into its own slot, in any order and on
+  // any thread; then the slots are taken in name order, so that the first
+  // of two files with one id wins and every message keeps its place.
+  size_t count = listed.size();
+  std::vector<EntityMap::Slot> slots;
   // One spare place: new adds an entity, and growing the full list would
   // hold it twice for a moment.
-  store.entities.reserve(names.size() + 1);
-  for (const std::string& name : names) {
-    std::string stem = name.substr(0, name.size() - 3);
-    std::string text =
-        platform::readFile(platform::joinPath(entitiesDir, name));
-    Entity entity;
-    try {
-      entity = parseEntity(text, stem);
-    } catch (const VetkarError& error) {
-      store.entityErrors.push_back("entities/" + name + ": " + error.what());
-      continue;
+  slots.reserve(count + 1);
+  slots.resize(count);
+  unsigned threads = static_cast<unsigned>(std::min<size_t>(
+      settings.threads, std::max<size_t>(1, count / kFilesPerThread)));
+  size_t perTask = std::clamp<size_t>(count / (8 * threads), 1, 64);
+  size_t tasks = (count + perTask - 1) / perTask;
+  std::vector<platform::ReadBuffer> buffers(threads);
+  std::vector<std::vector<FileProblem>> problems(threads);
+  WorkerPool pool(threads);
+  pool.run(tasks, [&](size_t task, unsigned worker) {
+    size_t first = task * perTask, last = std::min(count, first + perTask);
+    for (size_t position = first; position < last; ++position) {
+      const std::string& name = listed[position].name;
+      EntityMap::Slot& slot = slots[position];
+      std::string slowText;
+      std::string_view text;
+      try {
+        if (listed[position].file) {
+          directory.readFile(name, buffers[worker]);
+          text = buffers[worker].text();
+        } else {
+          slowText = platform::readFile(platform::joinPath(entitiesDir, name));
+          text = slowText;
+        }
+      } catch (const IoError& error) {
+        slot.present = false;
+        problems[worker].push_back({position, true, error.what()});
+        continue;
+      }
+      try {
+        slot.entity = parseEntity(
+            text, std::string_view(name).substr(0, name.size() - 3));
+      } catch (const VetkarError& error) {
+        slot.present = false;
+        problems[worker].push_back(
+            {position, false, "entities/" + name + ": " + error.what()});
+      }
     }
-    if (store.entities.contains(entity.id)) {
-      store.entityErrors.push_back("entities/" + name + ": duplicate id " +
-                                   entity.id);
-      continue;
-    }
-    store.entities.put(std::move(entity));
-  }
+  });
+
+  std::vector<FileProblem> all;
+  for (std::vector<FileProblem>& some : problems)
+    for (FileProblem& problem : some) all.push_back(std::move(problem));
+  std::sort(all.begin(), all.end(),
+            [](const FileProblem& a, const FileProblem& b) {
+              return a.position < b.position;
+            });
+  for (const FileProblem& problem : all)
+    if (problem.unreadable) throw IoError(problem.message);
+
+  // The problems and the duplicates both come in rising position: merged,
+  // they are in name order.
+  size_t next = 0;
+  store.entities.adopt(
+      std::move(slots), [&](size_t position, const Entity& entity) {
+        while (next < all.size() && all[next].position < position)
+          store.entityErrors.push_back(std::move(all[next++].message));
+        store.entityErrors.push_back("entities/" + listed[position].name +
+                                     ": duplicate id " + entity.id);
+      });
+  while (next < all.size())
+    store.entityErrors.push_back(std::move(all[next++].message));
 }
 
 }  // namespace
 
 Store loadStore(const std::string& dir) {
+  return loadStore(dir, LoadSettings{loadingThreads()});
+}
+
+Store loadStore(const std::string& dir, const LoadSettings& settings) {
   Store store;
   if (!platform::isDirectory(dir)) fail("data dir not found: " + dir);
   store.dir = dir;
@@ -62,14 +140,15 @@ Store loadStore(const std::string& dir) {
   store.verbs = std::move(schema.verbs);
   store.schemaErrors = std::move(schema.schemaErrors);
 
-  loadEntities(store);
+  loadEntities(store, settings);
 
   // Only a missing relations.tsv means "no relations". A directory, FIFO or
   // dangling link in its place fails to be read: read as empty, it would
   // hide every relation from queries and lint alike.
   std::string relationsPath = platform::joinPath(dir, "relations.tsv");
   if (platform::pathExists(relationsPath)) {
-    ParsedRelations parsed = readRelationsFile(relationsPath);
+    ParsedRelations parsed = readRelationsFile(relationsPath, settings.threads,
+                                               settings.relationsWindow);
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
   }
