@@ -3,9 +3,9 @@
 #include <unordered_map>
 
 #include "core/error.h"
+#include "core/relation_text.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/display.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
 

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "core/graph.h"
+#include "core/relation_text.h"
 #include "core/text.h"
 #include "lint/pair_key.h"
-#include "lint/report.h"
 #include "platform/platform.h"
-#include "query/display.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
 
@@ -90,12 +89,12 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
       continue;
     covered[i] = any = true;
     Relation& least = relations[found->position];
-    std::string line = "removed relation " + relationKey(r) +
+    std::string line = "removed relation " + relationText(r) +
                        noteSuffix(r.note) +
                        " (pair already linked by a typed verb)";
     if (!r.note.empty()) {
       least.note = least.note.empty() ? r.note : least.note + " | " + r.note;
-      line += "; note appended to " + relationKey(least);
+      line += "; note appended to " + relationText(least);
     }
     lines.push_back(std::move(line));
   }
@@ -142,7 +141,7 @@ void dropImpliedPartOf(std::vector<Relation>& relations,
     if (!implied) continue;
     removed[j] = any = true;
     const Relation& r = relations[j];
-    lines.push_back("removed relation " + relationKey(r) + noteSuffix(r.note) +
+    lines.push_back("removed relation " + relationText(r) + noteSuffix(r.note) +
                     " (implied by a part-of chain)");
   }
   if (any) removeMarked(relations, removed);

@@ -1,6 +1,7 @@
-#include "edit/cycles.h"
+#include "store/cycles.h"
 
 #include "core/graph.h"
+#include "core/relation_text.h"
 
 namespace vetkar {
 
@@ -18,8 +19,8 @@ std::vector<std::string> findCycles(const std::vector<Relation>& relations) {
       if (r.subject == r.object ||
           component[graph.subjectNode(static_cast<uint32_t>(i))] ==
               component[graph.objectNode(static_cast<uint32_t>(i))])
-        messages.push_back(std::string(verb) + " cycle through: " + r.subject +
-                           " " + r.verb + " " + r.object);
+        messages.push_back(std::string(verb) +
+                           " cycle through: " + relationText(r));
     }
   }
   return messages;
