@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/graph.h"
+#include "core/names.h"
 #include "core/relation_text.h"
 #include "core/text.h"
 #include "store/relations_file.h"
@@ -11,11 +12,6 @@
 namespace vetkar {
 
 namespace {
-
-// The verbs whose relations must never form a cycle.
-bool isAcyclicVerb(const std::string& verb) {
-  return verb == "part-of" || verb == "supersedes";
-}
 
 // The stored form of what was typed, with both ids followed through merge
 // redirects.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/graph.h"
+#include "core/names.h"
 #include "core/relation_text.h"
 #include "core/text.h"
 #include "lint/pair_key.h"
@@ -59,7 +60,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   };
   std::vector<Typed> typed;
   for (uint32_t i = 0; i < relations.size(); ++i)
-    if (relations[i].verb != "relates-to")
+    if (relations[i].verb != kRelatesTo)
       typed.push_back({hashOf(pairOf(i)), i});
   if (typed.empty()) return;
   std::sort(typed.begin(), typed.end(), [&](const Typed& a, const Typed& b) {
@@ -75,7 +76,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   bool any = false;
   for (uint32_t i = 0; i < relations.size(); ++i) {
     const Relation& r = relations[i];
-    if (r.verb != "relates-to") continue;
+    if (r.verb != kRelatesTo) continue;
     PairKey pair = pairOf(i);
     Typed key{hashOf(pair), i};
     auto found = std::lower_bound(typed.begin(), typed.end(), key,
@@ -107,7 +108,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
 // only walks the chain above one subject.
 void dropImpliedPartOf(std::vector<Relation>& relations,
                        std::vector<std::string>& lines) {
-  auto isPartOf = [](const Relation& r) { return r.verb == "part-of"; };
+  auto isPartOf = [](const Relation& r) { return r.verb == kPartOf; };
   RelationGraph graph(relations, isPartOf);
   std::vector<bool> removed(relations.size(), false);
   std::vector<uint32_t> visitedIn(graph.nodeCount(), 0);

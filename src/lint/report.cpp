@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/names.h"
 #include "core/relation_text.h"
 #include "store/cycles.h"
 #include "store/relations_file.h"
@@ -90,7 +91,7 @@ LintReport lintReport(const Store& store) {
   for (const TypeDecl& type : store.types) typeNames.insert(type.name);
   for (const Entity& entity : store.entities) {
     bool live = !isTombstone(entity);
-    if (live && entity.type != "preference" && !referenced.contains(&entity))
+    if (live && entity.type != kPreferenceType && !referenced.contains(&entity))
       warnings.push_back("orphan entity: " + entity.id);
     if (entity.id != entity.file)
       warnings.push_back("entity id " + entity.id + " differs from filename " +

@@ -1,13 +1,14 @@
 #include "store/cycles.h"
 
 #include "core/graph.h"
+#include "core/names.h"
 #include "core/relation_text.h"
 
 namespace vetkar {
 
 std::vector<std::string> findCycles(const std::vector<Relation>& relations) {
   std::vector<std::string> messages;
-  for (std::string_view verb : {"part-of", "supersedes"}) {
+  for (std::string_view verb : kAcyclicVerbs) {
     RelationGraph graph(relations,
                         [verb](const Relation& r) { return r.verb == verb; });
     // A relation closes a cycle exactly when its object reaches its subject,

@@ -1,6 +1,7 @@
 #include "store/verbs.h"
 
 #include "core/error.h"
+#include "core/names.h"
 
 namespace vetkar {
 
@@ -43,7 +44,7 @@ Relation canonicalRelation(const std::vector<VerbDecl>& verbs,
 }
 
 bool typeMatches(std::string_view declared, std::string_view actual) {
-  return declared == "any" || declared == actual;
+  return declared == kAnyType || declared == actual;
 }
 
 std::string domainRangeProblem(const Store& store, const Relation& relation) {
