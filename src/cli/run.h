@@ -31,13 +31,9 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
 // Locks the data directory (exclusively when `exclusive`, else shared) for
 // as long as `handler` runs on the Store loaded from it, and puts the
 // handler's output and the Store's warnings into `result`, the warnings also
-<<<<<<< HEAD
-// when the handler raises, and the Store into result.store. run() uses it for
-// every command but init; other front ends use it for operations of their own.
-=======
-// when the handler raises. run() uses it for every row that loads the Store;
-// other front ends use it for operations of their own.
->>>>>>> main
+// when the handler raises, and the Store into result.store. run() uses it
+// for every row that loads the Store; other front ends use it for operations
+// of their own.
 void runOnStore(const std::string& dir, bool exclusive,
                 const std::function<std::string(Store&)>& handler,
                 RunResult& result);

@@ -5,12 +5,9 @@
 // include system headers). Every string, paths included, is UTF-8. Failures
 // are raised as IoError with the path and the system's message.
 
-<<<<<<< HEAD
 #include <algorithm>
-#include <cstring>
-=======
 #include <cstddef>
->>>>>>> main
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
