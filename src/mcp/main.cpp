@@ -1,39 +1,31 @@
 // vetkar-mcp: the memory as MCP tools over standard input and output, one
 // JSON-RPC message per line. Only protocol messages go to standard output.
 
+#include <exception>
 #include <iostream>
 #include <string>
 
+#include "cli/front_end.h"
 #include "mcp/json_rpc.h"
 #include "mcp/server.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
   using namespace vetkar;
-  std::string dir = platform::environmentVariable("VETKAR_DIR").value_or("");
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--dir" && i + 1 < argc) {
-      dir = argv[++i];
-    } else if (argument.rfind("--dir=", 0) == 0) {
-      dir = argument.substr(6);
-    } else {
+  mcp::ToolContext context;
+  try {
+    CommandLine line =
+        takeDirOption(platform::commandLineArguments(argc, argv),
+                      platform::environmentVariable("VETKAR_DIR").value_or(""));
+    if (!line.arguments.empty()) {
       platform::writeStandardError("usage: vetkar-mcp [--dir <path>]\n");
       return 1;
     }
-  }
-  if (dir.empty()) {
-    platform::writeStandardError(
-        "vetkar: error: no data dir: pass --dir <path> or set VETKAR_DIR\n");
-    return 1;
-  }
-
-  mcp::ToolContext context{dir, ""};
-  try {
+    requireDataDir(line.dir);
+    context.dir = line.dir;
     context.currentDirectory = platform::currentDirectory();
   } catch (const std::exception& error) {
-    platform::writeStandardError(std::string("vetkar: error: ") + error.what() +
-                                 "\n");
+    platform::writeStandardError(errorLine(error.what()) + "\n");
     return 1;
   }
   auto handler = [&](const std::string& method, const mcp::Json& params) {

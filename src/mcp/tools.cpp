@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "cli/front_end.h"
 #include "cli/run.h"
 #include "core/error.h"
 #include "core/text.h"
@@ -449,7 +450,7 @@ Json callTool(const ToolContext& context, const std::string& name,
   } catch (const std::exception& error) {
     // A refusal (VetkarError) or an operating-system error: the same text
     // the command line would print.
-    content.push_back(textItem(std::string("vetkar: error: ") + error.what()));
+    content.push_back(textItem(errorLine(error.what())));
     addWarnings();
     return Json{{"content", content}, {"isError", true}};
   }
