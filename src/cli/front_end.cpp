@@ -21,7 +21,7 @@ CommandLine takeDirOption(std::vector<std::string> words, std::string dir) {
   return line;
 }
 
-void requireDataDir(const std::string& dir) {
+void requireDirGiven(const std::string& dir) {
   if (dir.empty()) fail("no data dir: pass --dir <path> or set VETKAR_DIR");
 }
 

@@ -22,8 +22,9 @@ struct CommandLine {
 // when "--dir" is the last word.
 CommandLine takeDirOption(std::vector<std::string> words, std::string dir);
 
-// Raises the "no data dir" refusal when `dir` is empty.
-void requireDataDir(const std::string& dir);
+// Raises the "no data dir" refusal when `dir` is empty: no option and no
+// environment variable named one.
+void requireDirGiven(const std::string& dir);
 
 // "vetkar: error: " + message: how every failure is shown, by both programs.
 std::string errorLine(std::string_view message);

@@ -46,9 +46,9 @@ TEST(FrontEnd, DirOptionLastNeedsAPath) {
 }
 
 TEST(FrontEnd, MessagesBothProgramsShow) {
-  EXPECT_EQ(testing::raisedMessage([] { requireDataDir(""); }),
+  EXPECT_EQ(testing::raisedMessage([] { requireDirGiven(""); }),
             "no data dir: pass --dir <path> or set VETKAR_DIR");
-  EXPECT_EQ(testing::raisedMessage([] { requireDataDir("mem"); }),
+  EXPECT_EQ(testing::raisedMessage([] { requireDirGiven("mem"); }),
             "(no failure)");
   EXPECT_EQ(errorLine("unknown id: x"), "vetkar: error: unknown id: x");
 }

@@ -56,7 +56,7 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
     result.output = call(nullptr);
     return;
   }
-  requireDataDir(dir);
+  requireDirGiven(dir);
   if (row != nullptr && row->access == Access::dataDir) {
     result.output = call(nullptr);
     return;

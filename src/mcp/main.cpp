@@ -2,40 +2,62 @@
 // JSON-RPC message per line. Only protocol messages go to standard output.
 
 #include <exception>
-#include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli/front_end.h"
-#include "mcp/json_rpc.h"
+#include "cli/version.h"
+#include "mcp/line_reader.h"
 #include "mcp/server.h"
 #include "platform/platform.h"
+#include "store/store.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+const char kUsage[] =
+    "usage: vetkar-mcp [--dir <path>]\n"
+    "Serves the vetkar memory in <path> (default: $VETKAR_DIR) as MCP tools\n"
+    "over standard input and output, one JSON-RPC message per line.\n";
+
+int serve(int argc, char** argv) {
   using namespace vetkar;
-  mcp::ToolContext context;
+  mcp::Session session;
   try {
     CommandLine line =
         takeDirOption(platform::commandLineArguments(argc, argv),
                       platform::environmentVariable("VETKAR_DIR").value_or(""));
-    if (!line.arguments.empty()) {
-      platform::writeStandardError("usage: vetkar-mcp [--dir <path>]\n");
+    for (const std::string& word : line.arguments) {
+      if (word == "--help" || word == "-h") {
+        platform::writeStandardOutput(kUsage);
+        return 0;
+      }
+      if (word == "--version" || word == "-V") {
+        platform::writeStandardOutput("vetkar-mcp " + std::string(kVersion) +
+                                      "\n");
+        return 0;
+      }
+      platform::writeStandardError(kUsage);
       return 1;
     }
+    requireDirGiven(line.dir);
+    // A server that would refuse every call says so once, at the start.
     requireDataDir(line.dir);
-    context.dir = line.dir;
-    context.currentDirectory = platform::currentDirectory();
+    session.context = mcp::ToolContext{line.dir, platform::currentDirectory()};
   } catch (const std::exception& error) {
     platform::writeStandardError(errorLine(error.what()) + "\n");
     return 1;
   }
-  auto handler = [&](const std::string& method, const mcp::Json& params) {
-    return mcp::handleMethod(context, method, params);
-  };
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (auto reply = mcp::handleMessageLine(line, handler))
-      platform::writeStandardOutput(*reply + "\n");
+
+  mcp::LineReader reader(platform::readStandardInput, mcp::kMaxMessageBytes);
+  while (std::optional<mcp::InputLine> line = reader.next()) {
+    std::optional<std::string> reply =
+        line->tooLong ? mcp::tooLongReply()
+                      : mcp::handleLine(session, line->text);
+    if (reply) platform::writeStandardOutput(*reply + "\n");
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return serve(argc, argv); }
