@@ -49,14 +49,31 @@ bool pathExists(const std::string& path);   // anything, even a dangling link
 // another spelling where names ignore case (Windows, most Macs).
 bool sameFile(const std::string& first, const std::string& second);
 
+// What a directory entry is, as the entry itself says: a symbolic link (or,
+// on Windows, a junction or any other reparse point that stands for another
+// name) is a link, whatever it points to.
+enum class EntryKind { missing, regular, directory, link, other };
+// The kind of the last name in the path, never following it when it is a
+// link; the names before it are followed.
+EntryKind entryKind(const std::string& path);
+
+// Whether a data file at the path may be followed when it is a link. Inside
+// the data directory never: a memory someone else prepared could point
+// anywhere on the user's disk.
+enum class FollowLinks { no, yes };
+
 // Reads a regular file whole. Anything else at the path (a directory, a FIFO,
-// a device) raises IoError rather than block or read without end.
-std::string readFile(const std::string& path);
+// a device, and unless `follow` says yes a link) raises IoError rather than
+// follow, block or read without end; a link's message ends in
+// "is a symbolic link".
+std::string readFile(const std::string& path,
+                     FollowLinks follow = FollowLinks::no);
 // Reads the file like readFile, handing its bytes to `consume` a block at a
 // time and in order, so that a large file is never held whole.
 void readFileInBlocks(const std::string& path,
                       const std::function<void(std::string_view)>& consume);
-// Creates or truncates the file and writes the text, without syncing.
+// Creates or truncates the file and writes the text, without syncing. A link
+// at the path is not written through: the write fails.
 void writeFile(const std::string& path, std::string_view text);
 // Writes a new file and flushes it to disk. A file, symlink or leftover at the
 // path is removed first, so the write never follows a link.
@@ -74,19 +91,14 @@ void createDirectories(const std::string& path);
 
 struct DirEntry {
   std::string name;
-  bool isDirectory = false;
+  EntryKind kind = EntryKind::regular;  // never missing
 };
+// Every entry but "." and "..", in the system's order, each with its kind as
+// entryKind would give it.
 std::vector<DirEntry> listDirectory(const std::string& path);
-
-// What a directory's listing says an entry is, without a look at the entry
-// itself (the type the listing carries; only where the file system gives
-// none is the entry asked, and a link is never followed).
-enum class EntryKind { file, directory, link, other };
-
-struct TypedEntry {
-  std::string name;
-  EntryKind kind = EntryKind::other;
-};
+// Whether `name` can be the name of a file in the directory: not longer
+// than the file system allows (bytes on POSIX, UTF-16 units on Windows).
+bool fileNameFits(const std::string& directory, std::string_view name);
 
 // A buffer that keeps its memory from one file to the next, so that reading
 // thousands of small files allocates about once.
@@ -133,13 +145,13 @@ class DirectoryFiles {
   DirectoryFiles(const DirectoryFiles&) = delete;
   DirectoryFiles& operator=(const DirectoryFiles&) = delete;
 
-  // Every entry but "." and "..", in the order the system gives them.
-  std::vector<TypedEntry> list() const;
-  // Reads the entry `name`, which the listing called a file, whole into
-  // `buffer`: open, one read and close where the file fits the buffer.
+  // listDirectory of the directory.
+  std::vector<DirEntry> list() const;
+  // Reads the entry `name`, which the listing called a regular file, whole
+  // into `buffer`: open, one read and close where the file fits the buffer.
   // A link put there since the listing is not followed, and what is not a
   // regular file raises IoError, as readFile does, naming
-  // joinPath(path, name).
+  // joinPath(path, name); a FIFO never makes it wait.
   void readFile(std::string_view name, ReadBuffer& buffer) const;
   const std::string& path() const { return path_; }
 
@@ -151,6 +163,9 @@ class DirectoryFiles {
 
 // Replaces `to` atomically.
 void renameFile(const std::string& from, const std::string& to);
+// Gives the file a second name (a hard link). Raises IoError where the file
+// system has none, or the name is taken.
+void linkFile(const std::string& existing, const std::string& newName);
 // Deletes a file, clearing a read-only attribute first where the system has
 // one. A file that is already gone is an error.
 void removeFile(const std::string& path);
@@ -171,7 +186,14 @@ enum class LockMode { shared, exclusive };
 // Waits up to `timeoutMilliseconds` for the lock; returns nullptr when it
 // could not be had in that time. Raises IoError when the directory cannot be
 // opened. Any number of shared holders, or one exclusive holder.
+// A waiting exclusive holder is not starved by a stream of shared ones: once
+// it waits, newcomers wait behind it. On POSIX that takes a gate, a second
+// directory that already exists (`gate`, a folder inside `path`, never
+// followed when it is a link); without one there, the lock works as before
+// but without that preference. Windows keeps its gate among its own lock
+// objects and ignores `gate`.
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
+                                             const std::string& gate,
                                              LockMode mode,
                                              int timeoutMilliseconds);
 

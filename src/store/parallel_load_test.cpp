@@ -169,14 +169,13 @@ TEST_F(ParallelLoadTest, DamagedFilesAmongGoodOnesLoadTheSameOnAnyThreads) {
   expectSameOnAnyThreads(dir());
 }
 
-TEST_F(ParallelLoadTest, TheFirstUnreadableFileInNameOrderEndsTheLoad) {
+TEST_F(ParallelLoadTest, OddEntriesAreNamedInOrderOnAnyThreads) {
   for (size_t n = 0; n < 300; ++n)
     write("entities/e" + std::to_string(1000 + n) + ".md",
           "---\nid: e" + std::to_string(n) + "\ntype: concept\n---\n");
-  // Directories named like entity files are passed over; links that lead
-  // nowhere cannot be read. Where links cannot be made, the directories
-  // alone must still leave the load the same.
-  fs::create_directory(dir_ / "entities" / "e1100.md.d");
+  // A directory named like an entity file and links are never opened, only
+  // named among the other messages. Where links cannot be made, the
+  // directory alone must still leave the load the same.
   fs::create_directory(dir_ / "entities" / "e1150x.md");
   std::error_code error;
   fs::create_symlink(dir_ / "nowhere-1", dir_ / "entities" / "e1200a.md",
@@ -184,6 +183,7 @@ TEST_F(ParallelLoadTest, TheFirstUnreadableFileInNameOrderEndsTheLoad) {
   fs::create_symlink(dir_ / "nowhere-2", dir_ / "entities" / "e1100a.md",
                      error);
   std::string alone = describeLoad(dir(), LoadSettings{1});
+  EXPECT_NE(alone.find("e1150x.md"), std::string::npos) << alone;
   if (!error) {
     EXPECT_NE(alone.find("e1100a.md"), std::string::npos) << alone;
   }

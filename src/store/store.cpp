@@ -8,6 +8,7 @@
 #include "core/worker_pool.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
+#include "store/file_change.h"
 #include "store/relations_file.h"
 #include "store/schema.h"
 
@@ -15,11 +16,27 @@ namespace vetkar {
 
 namespace {
 
-// One entity file's trouble, kept by its position in name order so that the
-// messages come out in that order whichever thread met them.
+constexpr std::string_view kNotFollowed =
+    " is a symbolic link; vetkar does not follow links inside the data dir";
+
+// Why an entry of entities/ that is not a regular file is left out.
+std::string notAnEntityFile(platform::EntryKind kind) {
+  switch (kind) {
+    case platform::EntryKind::link:
+      return "a symbolic link; vetkar does not follow links inside the data "
+             "dir";
+    case platform::EntryKind::directory:
+      return "a directory, not an entity file";
+    default:
+      return "not a regular file";
+  }
+}
+
 // Fewer files than this for each thread are not worth starting it for.
 constexpr size_t kFilesPerThread = 32;
 
+// One entity file's trouble, kept by its position in name order so that the
+// messages come out in that order whichever thread met them.
 struct FileProblem {
   size_t position;
   bool unreadable;  // an operating-system error, which ends the load
@@ -28,33 +45,28 @@ struct FileProblem {
 
 void loadEntities(Store& store, const LoadSettings& settings) {
   std::string entitiesDir = platform::joinPath(store.dir, "entities");
-  if (!platform::isDirectory(entitiesDir)) return;
+  platform::EntryKind folder = platform::entryKind(entitiesDir);
+  // Followed, the folder could be anyone's: every entity written, changed
+  // or deleted would be a file there.
+  if (folder == platform::EntryKind::link)
+    fail("entities" + std::string(kNotFollowed));
+  if (folder != platform::EntryKind::directory) return;
   platform::DirectoryFiles directory(entitiesDir);
-  struct Listed {
-    std::string name;
-    bool file;  // a regular file by the listing, read the lean way
-  };
-  std::vector<Listed> listed;
-  for (platform::TypedEntry& entry : directory.list()) {
-    if (entry.kind == platform::EntryKind::directory ||
-        !endsWith(entry.name, ".md"))
-      continue;
-    // A link counts as what it points to.
-    if (entry.kind == platform::EntryKind::link &&
-        platform::isDirectory(platform::joinPath(entitiesDir, entry.name)))
-      continue;
-    listed.push_back(
-        {std::move(entry.name), entry.kind == platform::EntryKind::file});
+  std::vector<platform::DirEntry> entries;
+  for (platform::DirEntry& entry : directory.list()) {
+    if (endsWith(entry.name, ".md")) entries.push_back(std::move(entry));
   }
   // All paths share the directory prefix, so ordering the names orders the
   // paths: a-b.md comes before a.md.
-  std::sort(listed.begin(), listed.end(),
-            [](const Listed& a, const Listed& b) { return a.name < b.name; });
+  std::sort(entries.begin(), entries.end(),
+            [](const platform::DirEntry& a, const platform::DirEntry& b) {
+              return a.name < b.name;
+            });
 
   // Every file is read and parsed into its own slot, in any order and on
   // any thread; then the slots are taken in name order, so that the first
   // of two files with one id wins and every message keeps its place.
-  size_t count = listed.size();
+  size_t count = entries.size();
   std::vector<EntityMap::Slot> slots;
   // One spare place: new adds an entity, and growing the full list would
   // hold it twice for a moment.
@@ -70,18 +82,20 @@ void loadEntities(Store& store, const LoadSettings& settings) {
   pool.run(tasks, [&](size_t task, unsigned worker) {
     size_t first = task * perTask, last = std::min(count, first + perTask);
     for (size_t position = first; position < last; ++position) {
-      const std::string& name = listed[position].name;
+      const platform::DirEntry& entry = entries[position];
       EntityMap::Slot& slot = slots[position];
-      std::string slowText;
-      std::string_view text;
+      // One odd entry must not stop the memory: it is named, like a file
+      // that does not parse, and nothing opens it (a FIFO would never
+      // answer).
+      if (entry.kind != platform::EntryKind::regular) {
+        slot.present = false;
+        problems[worker].push_back(
+            {position, false,
+             "entities/" + entry.name + ": " + notAnEntityFile(entry.kind)});
+        continue;
+      }
       try {
-        if (listed[position].file) {
-          directory.readFile(name, buffers[worker]);
-          text = buffers[worker].text();
-        } else {
-          slowText = platform::readFile(platform::joinPath(entitiesDir, name));
-          text = slowText;
-        }
+        directory.readFile(entry.name, buffers[worker]);
       } catch (const IoError& error) {
         slot.present = false;
         problems[worker].push_back({position, true, error.what()});
@@ -89,11 +103,12 @@ void loadEntities(Store& store, const LoadSettings& settings) {
       }
       try {
         slot.entity = parseEntity(
-            text, std::string_view(name).substr(0, name.size() - 3));
+            buffers[worker].text(),
+            std::string_view(entry.name).substr(0, entry.name.size() - 3));
       } catch (const VetkarError& error) {
         slot.present = false;
         problems[worker].push_back(
-            {position, false, "entities/" + name + ": " + error.what()});
+            {position, false, "entities/" + entry.name + ": " + error.what()});
       }
     }
   });
@@ -111,21 +126,31 @@ void loadEntities(Store& store, const LoadSettings& settings) {
   // The problems and the duplicates both come in rising position: merged,
   // they are in name order.
   size_t next = 0;
-  store.entities.adopt(
-      std::move(slots), [&](size_t position, const Entity& entity) {
-        while (next < all.size() && all[next].position < position)
-          store.entityErrors.push_back(std::move(all[next++].message));
-        store.entityErrors.push_back("entities/" + listed[position].name +
-                                     ": duplicate id " + entity.id);
-      });
+  store.entities.adopt(std::move(slots), [&](size_t position,
+                                             const Entity& entity) {
+    while (next < all.size() && all[next].position < position)
+      store.entityErrors.push_back(std::move(all[next++].message));
+    const std::string& name = entries[position].name;
+    store.entityErrors.push_back("entities/" + name + ": duplicate id " +
+                                 entity.id);
+    store.duplicateFiles[entity.id].push_back(name.substr(0, name.size() - 3));
+  });
   while (next < all.size())
     store.entityErrors.push_back(std::move(all[next++].message));
+}
+
+// A data file at the path is never read or replaced through a link.
+void refuseLink(const std::string& dir, const std::string& name) {
+  if (platform::entryKind(platform::joinPath(dir, name)) ==
+      platform::EntryKind::link)
+    fail(name + std::string(kNotFollowed));
 }
 
 }  // namespace
 
 void requireDataDir(const std::string& dir) {
   if (!platform::isDirectory(dir)) fail("data dir not found: " + dir);
+  refuseLink(dir, "schema.md");
   if (!platform::isFile(platform::joinPath(dir, "schema.md")))
     fail("schema.md not found in " + dir + " (try: vetkar init)");
 }
@@ -146,9 +171,10 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
 
   loadEntities(store, settings);
 
-  // Only a missing relations.tsv means "no relations". A directory, FIFO or
-  // dangling link in its place fails to be read: read as empty, it would
-  // hide every relation from queries and lint alike.
+  // Only a missing relations.tsv means "no relations". A directory or FIFO
+  // in its place fails to be read: read as empty, it would hide every
+  // relation from queries and lint alike.
+  refuseLink(dir, "relations.tsv");
   std::string relationsPath = platform::joinPath(dir, "relations.tsv");
   if (platform::pathExists(relationsPath)) {
     ParsedRelations parsed = readRelationsFile(relationsPath, settings.threads,
@@ -178,26 +204,17 @@ void writeFileAtomic(const std::string& path, std::string_view text) {
 void writeFileAtomicInPieces(
     const std::string& path,
     const std::function<void(const platform::AppendBytes&)>& produce) {
-  std::string parent = platform::parentPath(path);
-  if (!parent.empty()) platform::createDirectories(parent);
-  // One fixed name per target is enough: every writer holds the data
-  // directory's lock exclusively, so no two processes write the same target
-  // at once. It also keeps what killed writers leave behind to at most one
-  // file per target, which the next write of that target replaces, with no
-  // need to list a directory of 100,000 entities to find leftovers.
-  std::string temporary = path + ".tmp";
-  platform::writeNewFileSyncedInPieces(temporary, produce);
-  try {
-    platform::renameFile(temporary, path);
-  } catch (...) {
-    platform::removeFileQuietly(temporary);
-    throw;
-  }
-  platform::syncDirectory(parent.empty() ? "." : parent);
+  FileChange change;
+  change.writeInPieces(path, produce);
+  change.commit();
 }
 
 std::string initStore(const std::string& dir) {
   platform::createDirectories(dir);
+  // A directory prepared by someone else may hold links where the files
+  // go; init would otherwise write through them or take them as done.
+  for (const char* name : {"entities", "schema.md", "relations.tsv"})
+    refuseLink(dir, name);
   platform::createDirectories(platform::joinPath(dir, "entities"));
   std::string schemaPath = platform::joinPath(dir, "schema.md");
   if (platform::isFile(schemaPath)) fail("schema.md already exists in " + dir);
