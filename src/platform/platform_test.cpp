@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/error.h"
+#include "core/testing.h"
 
 namespace vetkar::platform {
 namespace {
@@ -28,12 +28,15 @@ fs::path fromUtf8(const std::string& text) {
 }
 
 std::string ioFailure(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const IoError& error) {
-    return error.what();
-  }
-  return "(no failure)";
+  return testing::raisedMessage<IoError>(action);
+}
+
+// Creates or truncates a fixture file; the tool itself only ever writes
+// through the synced calls.
+void writeFile(const std::string& path, std::string_view text) {
+  std::ofstream out(fromUtf8(path), std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  ASSERT_TRUE(out.good()) << path;
 }
 
 void makeReadOnly(const std::string& path) {
@@ -80,13 +83,13 @@ class PlatformTest : public ::testing::Test {
 
 TEST_F(PlatformTest, FilesKeepTheirBytesExactly) {
   const std::string text("line\r\nlone\rcr\n\0nul\xff\xfe end", 23);
-  writeFile(path("plain"), text);
+  writeNewFileSynced(path("plain"), text);
   EXPECT_EQ(readFile(path("plain")), text);
-  writeFile(path("plain"), "short");
+  writeNewFileSynced(path("plain"), "short");
   EXPECT_EQ(readFile(path("plain")), "short");
   EXPECT_EQ(fs::file_size(root_ / "plain"), 5u);
 
-  writeFile(path("empty"), "");
+  writeNewFileSynced(path("empty"), "");
   EXPECT_EQ(readFile(path("empty")), "");
 
   std::string large(3 << 20, 'x');

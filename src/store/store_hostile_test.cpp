@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/error.h"
+#include "core/testing.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
@@ -44,14 +45,8 @@ class HostileStoreTest : public testing::DataDirTest {
   }
 };
 
-// The message of the IoError the action raised, or "(no error)".
 std::string ioError(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const IoError& error) {
-    return error.what();
-  }
-  return "(no error)";
+  return testing::raisedMessage<IoError>(action, "(no error)");
 }
 
 // Whether the action raised an IoError about `path`; the reason after the
