@@ -375,6 +375,14 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   return result;
 }
 
+size_t readStandardInput(char* buffer, size_t size) {
+  while (true) {
+    ssize_t got = ::read(0, buffer, size);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
 void writeStandardOutput(std::string_view text) { writeToStream(1, text); }
 
 void writeStandardError(std::string_view text) { writeToStream(2, text); }
