@@ -33,8 +33,10 @@ const CommandRow* commandFor(const std::vector<std::string>& arguments) {
 
 std::unique_ptr<platform::DirectoryLock> lockDataDir(const std::string& dir,
                                                      bool exclusive) {
+  // The entities folder is the gate that lets a waiting writer in before
+  // readers that come after it.
   auto lock = platform::lockDirectory(
-      dir,
+      dir, platform::joinPath(dir, "entities"),
       exclusive ? platform::LockMode::exclusive : platform::LockMode::shared,
       kLockTimeoutMilliseconds);
   if (!lock) fail("data dir is locked by another vetkar process: " + dir);

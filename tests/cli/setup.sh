@@ -11,3 +11,9 @@ vetkar() {
     "$VETKAR" "$@"
   fi
 }
+# snapshot <dir>: every entry under dir with its kind and link target, then
+# every file's checksum, so that "the directory is unchanged" is one cmp.
+snapshot() {
+  (cd "$1" && find . -printf '%y %p %l\n' | LC_ALL=C sort &&
+   find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r md5sum)
+}
