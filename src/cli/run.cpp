@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/front_end.h"
 #include "core/error.h"
 #include "core/model.h"
 #include "platform/platform.h"
@@ -57,7 +58,7 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
     result.output = call(nullptr);
     return;
   }
-  if (dir.empty()) fail("no data dir: pass --dir <path> or set VETKAR_DIR");
+  requireDirGiven(dir);
   if (row != nullptr && row->access == Access::dataDir) {
     result.output = call(nullptr);
     return;

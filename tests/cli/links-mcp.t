@@ -1,9 +1,11 @@
 The MCP tools show and set-body meet the links inside a memory as the
 commands do: an entity file that is a link is not there, and a link at an
-entity's own path is in the way.
+entity's own path is in the way. (wine shows a link made on the host as the
+file it leads to, so there is no Windows run of this.)
 
   $ . "$TESTDIR/setup.sh"
   $ [ -n "${VETKAR_MCP:-}" ] || exit 80
+  $ [ -z "${VETKAR_EMULATOR:-}" ] || exit 80  # wine cannot make links
   $ mkdir outside
   $ printf -- '---\nid: x\ntype: concept\nlabel: SECRET\n---\nSECRET body\n' > outside/secret.md
   $ snapshot outside > outside.before
@@ -16,7 +18,7 @@ entity's own path is in the way.
   $ snapshot mem > mem.before
   $ mcp() {  # mcp <tool> <arguments as JSON>: whether it failed, its text
   >   printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"'"$1"'","arguments":'"$2"'}}' |
-  >     "$VETKAR_MCP" --dir mem | python3 -c 'import json,sys; r=json.load(sys.stdin)["result"]; print("failed:" if r.get("isError") else "ok:", r["content"][0]["text"])'
+  >     vetkar-mcp --dir mem | python3 -c 'import json,sys; r=json.load(sys.stdin)["result"]; print("failed:" if r.get("isError") else "ok:", r["content"][0]["text"])'
   > }
   $ mcp show '{"id":"x"}'
   failed: vetkar: error: entity not found: x

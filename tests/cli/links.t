@@ -3,9 +3,12 @@ inside the data directory to a secret file outside, to a folder outside, to
 a device, to themselves, to nothing, and to another entity inside. vetkar
 follows none of them. Nothing outside is read, printed, written or
 deleted, and a refused command leaves the data directory as it was. The
-data directory itself may be a link: the user chose that path.
+data directory itself may be a link: the user chose that path. (wine shows
+a link made on the host as the file it leads to, so there is no Windows run
+of this.)
 
   $ . "$TESTDIR/setup.sh"
+  $ [ -z "${VETKAR_EMULATOR:-}" ] || exit 80
   $ mkdir outside outside/folder
   $ printf -- '---\nid: lnk-secret\ntype: concept\nlabel: SECRET\n---\nSECRET body\n' > outside/secret.md
   $ cp outside/secret.md outside/folder/lnk-folder.md

@@ -1,5 +1,5 @@
-# Sourced by every transcript: runs the build under test through VETKAR
-# (optionally VETKAR_EMULATOR, e.g. wine) and starts from a clean
+# Sourced by every transcript: runs the build under test through VETKAR and
+# VETKAR_MCP (optionally VETKAR_EMULATOR, e.g. wine) and starts from a clean
 # environment, so that no outer data dir, person or machine leaks in.
 unset VETKAR_DIR MEMORY_PERSON VETKAR_MACHINE
 vetkar() {
@@ -9,6 +9,13 @@ vetkar() {
     LC_ALL=C.UTF-8 "$VETKAR_EMULATOR" "$VETKAR" "$@"
   else
     "$VETKAR" "$@"
+  fi
+}
+vetkar-mcp() {
+  if [ -n "${VETKAR_EMULATOR:-}" ]; then
+    LC_ALL=C.UTF-8 "$VETKAR_EMULATOR" "$VETKAR_MCP" "$@"
+  else
+    "$VETKAR_MCP" "$@"
   fi
 }
 # snapshot <dir>: every entry under dir with its kind and link target, then
