@@ -15,6 +15,10 @@ namespace vetkar {
 // "no suggestions".
 std::string lintSuggest(const Store& store);
 
+// The candidates lintSuggest numbers, without their numbers.
+std::vector<std::string> lintSuggestions(const Store& store);
+std::string formatSuggestions(const std::vector<std::string>& suggestions);
+
 // The ids at the heads of the supersedes chains above `id`, sorted, without
 // `id` itself. The heads need not be entities. Members of a supersedes cycle
 // have no head.

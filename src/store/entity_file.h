@@ -17,6 +17,10 @@ Entity parseEntity(std::string_view text, std::string_view stem);
 
 std::string formatEntity(const Entity& entity);
 
+// A body as parseEntity gives it back from a file that formatEntity wrote:
+// CR-LF as LF, and no line breaks at either end.
+std::string bodyAsRead(std::string_view body);
+
 // dir/entities/<id>.md
 std::string entityPath(const Store& store, std::string_view id);
 
@@ -40,7 +44,8 @@ void requireSavableEntity(const Store& store, const Entity& entity);
 // Puts the entity into the Store under its id (keeping an existing position)
 // and writes its file, entities/<id>.md, atomically. An entity read from a
 // file of another name moves: that file is deleted once the new one is in
-// place, unless its name now leads to the new one (names that ignore case). Refuses, before writing, what requireSavableEntity refuses.
+// place, unless its name now leads to the new one (names that ignore case).
+// Refuses, before writing, what requireSavableEntity refuses.
 void saveEntity(Store& store, const Entity& entity);
 
 // The file an entity was loaded from, dir/entities/<file>.md. Commands that
