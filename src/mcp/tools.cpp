@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/front_end.h"
 #include "cli/run.h"
 #include "context/context.h"
 #include "core/error.h"
@@ -479,7 +480,7 @@ Json resultOf(const Outcome& outcome) {
 }
 
 Outcome refusal(const std::string& message) {
-  return Outcome{true, "vetkar: error: " + message, {}, Json()};
+  return Outcome{true, errorLine(message), {}, Json()};
 }
 
 // `arguments` already fit the tool.
