@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -157,6 +158,27 @@ class DirectoryFiles {
   struct Handle;
   std::unique_ptr<Handle> handle_;
 };
+
+// What tells one state of a file from another without reading it. Equal
+// stamps mean, as far as the system can tell, an unchanged file.
+struct FileStamp {
+  std::string name;
+  uint64_t size = 0;
+  int64_t modified = 0;  // nanoseconds since 1970
+  int64_t changed = 0;   // status change (ctime; ChangeTime on Windows)
+  uint64_t device = 0;
+  uint64_t index = 0;  // inode, or the file index on Windows
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of every entry of the directory (not of the entries of its
+// subdirectories) by name order, "." and ".." left out. Symlinks are
+// followed where the system has them; an entry that cannot be examined has
+// only its name. Raises IoError when the directory cannot be listed.
+std::vector<FileStamp> directoryStamps(const std::string& path);
+
+// Nanoseconds since 1970 by the system clock, the one files are stamped by.
+int64_t currentTimeNanoseconds();
 
 // Replaces `to` atomically.
 void renameFile(const std::string& from, const std::string& to);
