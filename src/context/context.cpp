@@ -192,11 +192,10 @@ std::string matchEntity(const Store& store, std::string_view type,
   std::string slug = slugify(value);
   const Entity* byId = store.entities.find(slug);
   if (byId != nullptr && byId->type == type && !isTombstone(*byId)) return slug;
-  std::string lowered = lowerAscii(value);
   for (const Entity& entity : store.entities) {
     if (entity.type != type || isTombstone(entity)) continue;
     for (const std::string& alias : entity.aliases) {
-      if (lowerAscii(alias) == lowered) return entity.id;
+      if (equalIgnoringAsciiCase(alias, value)) return entity.id;
     }
   }
   return "";
