@@ -1,5 +1,6 @@
-// The front end: the only code that reads the command line and the
-// environment's VETKAR_DIR, prints, and sets the exit status.
+// vetkar's front end: the only code of the command-line tool that prints and
+// sets the exit status. Its command line and VETKAR_DIR come through
+// readCommandLine, which vetkar-mcp reads its own with.
 
 #include <exception>
 #include <string>
@@ -34,9 +35,7 @@ int runFrontEnd(int argc, char** argv) {
   using namespace vetkar;
   RunResult result;
   try {
-    CommandLine line =
-        takeDirOption(platform::commandLineArguments(argc, argv),
-                      platform::environmentVariable("VETKAR_DIR").value_or(""));
+    CommandLine line = readCommandLine(argc, argv);
     std::string currentDirectory = platform::currentDirectory();
     run(line.dir, line.arguments, currentDirectory, result);
   } catch (const VetkarError& error) {

@@ -25,8 +25,8 @@ constexpr int kLockTimeoutMilliseconds = 10000;
 const CommandRow* commandFor(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return findCommand("help");
   const std::string& word = arguments[0];
-  if (word == "--help" || word == "-h") return findCommand("help");
-  if (word == "--version" || word == "-V") return findCommand("version");
+  if (asksForHelp(word)) return findCommand("help");
+  if (asksForVersion(word)) return findCommand("version");
   return findCommand(word);
 }
 
