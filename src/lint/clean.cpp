@@ -201,7 +201,9 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines) {
 }  // namespace
 
 std::string lintClean(Store& store) {
-  requireWellFormedRelations(store);
+  // Duplicates with two notes are fine going in: a pass may remove one of
+  // them, and says so. Only what is left when saving must not lose a note.
+  requireNoMalformedLines(store);
   std::vector<std::string> lines;
   // Both passes work inside the Store's list (a copy would double the
   // largest thing in memory) and only ever remove relations, moving a note
@@ -209,7 +211,10 @@ std::string lintClean(Store& store) {
   size_t before = store.relations.size();
   dropCoveredRelatesTo(store.relations, lines);
   dropImpliedPartOf(store.relations, lines);
-  if (store.relations.size() != before) saveRelations(store);
+  if (store.relations.size() != before) {
+    requireNoDroppedNote(store.relations);
+    saveRelations(store);
+  }
   dropUnreferencedTombstones(store, lines);
   if (lines.empty()) return "nothing to clean";
   return join(lines, "\n");
