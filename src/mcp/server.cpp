@@ -46,9 +46,13 @@ Json initialize(const Json& params) {
 
 }  // namespace
 
-Json handleMethod(const ToolContext& context, const std::string& method,
+Json handleMethod(Session& session, const std::string& method,
                   const Json& params) {
-  if (method == "initialize") return initialize(params);
+  if (method == "initialize") {
+    Json result = initialize(params);
+    session.protocolVersion = result["protocolVersion"];
+    return result;
+  }
   if (method == "ping") return Json::object();
   if (method == "tools/list") return listTools();
   if (method == "tools/call") {
@@ -57,10 +61,22 @@ Json handleMethod(const ToolContext& context, const std::string& method,
       throw RpcError(kInvalidParams, "Invalid params: tools/call needs a name");
     Json arguments =
         params.contains("arguments") ? params["arguments"] : Json();
-    return callTool(context, params["name"].get<std::string>(), arguments);
+    return callTool(session.context, params["name"].get<std::string>(),
+                    arguments);
   }
   if (method.rfind("notifications/", 0) == 0) return Json();
   throw RpcError(kMethodNotFound, "Method not found: " + method);
+}
+
+std::optional<std::string> handleLine(Session& session, std::string_view line) {
+  // JSON-RPC batches were part of the 2025-03-26 revision alone.
+  bool batches = session.protocolVersion == "2025-03-26";
+  return handleMessageLine(
+      line,
+      [&](const std::string& method, const Json& params) {
+        return handleMethod(session, method, params);
+      },
+      batches);
 }
 
 }  // namespace vetkar::mcp

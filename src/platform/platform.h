@@ -5,12 +5,26 @@
 // include system headers). Every string, paths included, is UTF-8. Failures
 // are raised as IoError with the path and the system's message.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vetkar {
+
+// An operating-system failure (a file that cannot be read, written, listed
+// or renamed). The message already names the path concerned. Printed like a
+// VetkarError but without the warnings.
+class IoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace vetkar
 
 namespace vetkar::platform {
 
@@ -112,6 +126,11 @@ struct ChildResult {
 // in `workingDirectory`, and waits for it.
 ChildResult runProgram(const std::vector<std::string>& arguments,
                        const std::string& workingDirectory);
+
+// Reads what standard input has, up to `size` bytes, as raw bytes (no text
+// mode anywhere); waits for at least one. Returns 0 at the end of the input
+// or when it cannot be read.
+size_t readStandardInput(char* buffer, size_t size);
 
 void writeStandardOutput(std::string_view text);
 void writeStandardError(std::string_view text);

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/error.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -385,6 +384,14 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   result.started = true;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+size_t readStandardInput(char* buffer, size_t size) {
+  while (true) {
+    ssize_t got = ::read(0, buffer, size);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return 0;
+  }
 }
 
 void writeStandardOutput(std::string_view text) { writeToStream(1, text); }

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/error.h"
 #include "platform/platform.h"
 
 namespace vetkar::platform {
@@ -886,6 +885,18 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   result.started = true;
   result.status = static_cast<int>(status);
   return result;
+}
+
+size_t readStandardInput(char* buffer, size_t size) {
+  HANDLE stream = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return 0;
+  // ReadFile hands over the bytes as they came: no CR-LF translation and no
+  // end of input at a Ctrl-Z, which text-mode reading would impose. A pipe
+  // whose writer has gone reports an error, which is the end here too.
+  DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1 << 20));
+  DWORD got = 0;
+  if (!::ReadFile(stream, buffer, chunk, &got, nullptr)) return 0;
+  return got;
 }
 
 void writeStandardOutput(std::string_view text) {

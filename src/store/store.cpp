@@ -50,13 +50,17 @@ void loadEntities(Store& store) {
 
 }  // namespace
 
+void requireDataDir(const std::string& dir) {
+  if (!platform::isDirectory(dir)) fail("data dir not found: " + dir);
+  if (!platform::isFile(platform::joinPath(dir, "schema.md")))
+    fail("schema.md not found in " + dir + " (try: vetkar init)");
+}
+
 Store loadStore(const std::string& dir) {
   Store store;
-  if (!platform::isDirectory(dir)) fail("data dir not found: " + dir);
+  requireDataDir(dir);
   store.dir = dir;
   std::string schemaPath = platform::joinPath(dir, "schema.md");
-  if (!platform::isFile(schemaPath))
-    fail("schema.md not found in " + dir + " (try: vetkar init)");
   Schema schema = parseSchema(platform::readFile(schemaPath));
   store.types = std::move(schema.types);
   store.verbs = std::move(schema.verbs);
