@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/error.h"
+#include "core/relation_text.h"
 #include "core/text.h"
 #include "platform/platform.h"
 #include "store/store.h"
