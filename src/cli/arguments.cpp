@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/error.h"
+#include "core/text.h"
 
 namespace vetkar {
 
@@ -87,6 +88,15 @@ LintArguments parseLintArguments(const std::vector<std::string>& arguments,
       failUsage(usage);
   }
   return parsed;
+}
+
+std::string parseSyncMessage(const std::vector<std::string>& arguments,
+                             std::string_view usage) {
+  if (arguments.size() == 1) return "";
+  if (arguments.size() != 3 || arguments[1] != "--message" ||
+      trim(arguments[2]).empty())
+    failUsage(usage);
+  return arguments[2];
 }
 
 }  // namespace vetkar
