@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/front_end.h"
 #include "core/error.h"
 #include "core/model.h"
 #include "platform/platform.h"
@@ -33,8 +34,10 @@ const CommandRow* commandFor(const std::vector<std::string>& arguments) {
 
 std::unique_ptr<platform::DirectoryLock> lockDataDir(const std::string& dir,
                                                      bool exclusive) {
+  // The entities folder is the gate that lets a waiting writer in before
+  // readers that come after it.
   auto lock = platform::lockDirectory(
-      dir,
+      dir, platform::joinPath(dir, "entities"),
       exclusive ? platform::LockMode::exclusive : platform::LockMode::shared,
       kLockTimeoutMilliseconds);
   if (!lock) fail("data dir is locked by another vetkar process: " + dir);
@@ -55,7 +58,7 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
     result.output = call(nullptr);
     return;
   }
-  if (dir.empty()) fail("no data dir: pass --dir <path> or set VETKAR_DIR");
+  requireDirGiven(dir);
   if (row != nullptr && row->access == Access::dataDir) {
     result.output = call(nullptr);
     return;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/help.h"
-#include "core/error.h"
+#include "cli/front_end.h"
+#include "cli/version.h"
 #include "mcp/line_reader.h"
 #include "mcp/server.h"
 #include "platform/platform.h"
@@ -21,40 +21,30 @@ const char kUsage[] =
 
 int serve(int argc, char** argv) {
   using namespace vetkar;
-  std::string dir = platform::environmentVariable("VETKAR_DIR").value_or("");
-  std::vector<std::string> arguments =
-      platform::commandLineArguments(argc, argv);
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      platform::writeStandardOutput(kUsage);
-      return 0;
-    }
-    if (argument == "--version" || argument == "-V") {
-      std::string version(versionText());  // "vetkar <version>"
-      platform::writeStandardOutput("vetkar-mcp" +
-                                    version.substr(version.find(' ')) + "\n");
-      return 0;
-    }
-    if (argument == "--dir" && i + 1 < arguments.size()) {
-      dir = arguments[++i];
-    } else if (argument.rfind("--dir=", 0) == 0) {
-      dir = argument.substr(6);
-    } else {
+  mcp::Session session;
+  try {
+    CommandLine line =
+        takeDirOption(platform::commandLineArguments(argc, argv),
+                      platform::environmentVariable("VETKAR_DIR").value_or(""));
+    for (const std::string& word : line.arguments) {
+      if (word == "--help" || word == "-h") {
+        platform::writeStandardOutput(kUsage);
+        return 0;
+      }
+      if (word == "--version" || word == "-V") {
+        platform::writeStandardOutput("vetkar-mcp " + std::string(kVersion) +
+                                      "\n");
+        return 0;
+      }
       platform::writeStandardError(kUsage);
       return 1;
     }
-  }
-
-  mcp::Session session;
-  try {
-    if (dir.empty()) fail("no data dir: pass --dir <path> or set VETKAR_DIR");
+    requireDirGiven(line.dir);
     // A server that would refuse every call says so once, at the start.
-    requireDataDir(dir);
-    session.context = mcp::ToolContext{dir, platform::currentDirectory()};
+    requireDataDir(line.dir);
+    session.context = mcp::ToolContext{line.dir, platform::currentDirectory()};
   } catch (const std::exception& error) {
-    platform::writeStandardError(std::string("vetkar: error: ") + error.what() +
-                                 "\n");
+    platform::writeStandardError(errorLine(error.what()) + "\n");
     return 1;
   }
 

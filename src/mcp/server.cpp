@@ -1,6 +1,6 @@
 #include "mcp/server.h"
 
-#include "cli/help.h"
+#include "cli/version.h"
 
 namespace vetkar::mcp {
 
@@ -22,13 +22,6 @@ const char kInstructions[] =
     "Record what you learn with new, link (verbs and types are declared in "
     "the memory's schema.md) and set-body; run lint to check the memory.";
 
-std::string serverVersion() {
-  // versionText is "vetkar <version>".
-  std::string text(versionText());
-  size_t space = text.find(' ');
-  return space == std::string::npos ? text : text.substr(space + 1);
-}
-
 Json initialize(const Json& params) {
   std::string version = kLatestProtocolVersion;
   if (params.is_object() && params.contains("protocolVersion") &&
@@ -37,11 +30,10 @@ Json initialize(const Json& params) {
     for (const char* supported : kSupportedVersions)
       if (asked == supported) version = asked;
   }
-  return Json{
-      {"protocolVersion", version},
-      {"capabilities", {{"tools", {{"listChanged", false}}}}},
-      {"serverInfo", {{"name", "vetkar"}, {"version", serverVersion()}}},
-      {"instructions", kInstructions}};
+  return Json{{"protocolVersion", version},
+              {"capabilities", {{"tools", {{"listChanged", false}}}}},
+              {"serverInfo", {{"name", "vetkar"}, {"version", kVersion}}},
+              {"instructions", kInstructions}};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "cli/front_end.h"
 #include "cli/run.h"
 #include "core/error.h"
 #include "core/text.h"
@@ -439,10 +440,9 @@ Json callTool(const ToolContext& context, const std::string& name,
   Json given = arguments.is_null() ? Json::object() : arguments;
   // The model chose the arguments, so it is the one told what is wrong.
   if (std::optional<std::string> problem = argumentProblem(*tool, given))
-    return Json{
-        {"content", Json::array({textItem("vetkar: error: " + *problem + " (" +
-                                          signature(*tool) + ")")})},
-        {"isError", true}};
+    return Json{{"content", Json::array({textItem(errorLine(
+                                *problem + " (" + signature(*tool) + ")"))})},
+                {"isError", true}};
 
   Invocation invocation = tool->invocation(context, given);
   RunResult result;
@@ -460,7 +460,7 @@ Json callTool(const ToolContext& context, const std::string& name,
   } catch (const std::exception& error) {
     // A refusal (VetkarError) or an operating-system error: the same text
     // the command line would print.
-    content.push_back(textItem(std::string("vetkar: error: ") + error.what()));
+    content.push_back(textItem(errorLine(error.what())));
     addWarnings();
     return Json{{"content", content}, {"isError", true}};
   }

@@ -18,12 +18,15 @@ std::vector<std::string> filesWithConflictMarkers(const std::string& dir) {
   std::string entities = platform::joinPath(dir, "entities");
   if (platform::isDirectory(entities))
     for (const platform::DirEntry& entry : platform::listDirectory(entities))
-      if (!entry.isDirectory && endsWith(entry.name, ".md"))
+      if (entry.kind == platform::EntryKind::regular &&
+          endsWith(entry.name, ".md"))
         names.push_back("entities/" + entry.name);
   std::vector<std::string> marked;
   for (const std::string& name : names) {
     std::string path = platform::joinPath(dir, name);
-    if (platform::isFile(path) && hasConflictMarkers(platform::readFile(path)))
+    // A link is never followed: what it names is outside the memory.
+    if (platform::entryKind(path) == platform::EntryKind::regular &&
+        hasConflictMarkers(platform::readFile(path)))
       marked.push_back(name);
   }
   return marked;
