@@ -60,7 +60,10 @@ std::string envValueFromText(std::string_view text, std::string_view key) {
 
 std::string readEnvValue(const std::string& path, std::string_view key) {
   if (!platform::isFile(path)) return "";
-  return envValueFromText(platform::readFile(path), key);
+  // The .env sits beside the data directory, in the user's own project,
+  // where a link is the user's choice.
+  return envValueFromText(platform::readFile(path, platform::FollowLinks::yes),
+                          key);
 }
 
 std::string absoluteNormalPath(std::string_view path,

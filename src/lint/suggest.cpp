@@ -197,32 +197,6 @@ std::vector<Heads> headsByComponent(const RelationGraph& supersedes,
 
 }  // namespace
 
-std::vector<std::string> latestSuperseders(
-    const std::vector<Relation>& relations, const std::string& id) {
-  RelationGraph supersedes(relations, isSupersedes);
-  std::vector<std::string> heads;
-  uint32_t start = supersedes.node(id);
-  if (start == RelationGraph::kNoNode) return heads;
-  std::unordered_set<uint32_t> visited{start};
-  std::vector<uint32_t> stack{start};
-  while (!stack.empty()) {
-    uint32_t current = stack.back();
-    stack.pop_back();
-    RelationGraph::Span newer = supersedes.incoming(current);
-    // Every node is taken off the stack once, so each head is found once.
-    if (newer.size() == 0) {
-      if (current != start) heads.emplace_back(supersedes.name(current));
-      continue;
-    }
-    for (uint32_t relation : newer) {
-      uint32_t subject = supersedes.subjectNode(relation);
-      if (visited.insert(subject).second) stack.push_back(subject);
-    }
-  }
-  std::sort(heads.begin(), heads.end());
-  return heads;
-}
-
 std::string nameKey(std::string_view text) {
   std::string key;
   for (char c : lowerAscii(text))
