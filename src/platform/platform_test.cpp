@@ -289,13 +289,8 @@ TEST_F(PlatformTest, FileNamesFitUpToTheSystemsLimit) {
   for (const Case& c : cases) {
     EXPECT_EQ(fileNameFits(dir_, c.name), c.fits) << c.name.size();
     // What it says is what the file system does.
-<<<<<<< HEAD
-    bool written =
-        ioFailure([&] { writeFile(path(c.name), ""); }) == "(no failure)";
-=======
     bool written = ioFailure([&] { writeNewFileSynced(path(c.name), ""); }) ==
                    "(no failure)";
->>>>>>> main
     EXPECT_EQ(written, c.fits) << c.name.size();
   }
 #ifdef _WIN32

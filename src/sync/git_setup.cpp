@@ -17,7 +17,7 @@ const char kGitAttributes[] =
 
 namespace {
 
-constexpr char kGitIgnore[] = "*.tmp\n";
+constexpr char kGitIgnore[] = "*.tmp\n*.old\n";
 
 // The file's lines with `required` added where missing. A line for one of
 // the same paths that names a vetkar driver is an older version of ours and

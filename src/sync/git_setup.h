@@ -12,8 +12,8 @@ namespace vetkar {
 // an entity without aliases ends with a space.
 extern const char kGitAttributes[];
 
-// Writes or completes dir/.gitattributes and dir/.gitignore (which keeps the
-// "*.tmp" files of an interrupted write out), and registers both drivers in
+// Writes or completes dir/.gitattributes and dir/.gitignore (which keeps out
+// the "*.tmp" and "*.old" files an interrupted write can leave), and registers both drivers in
 // the repository's config to run `program`. Lines of the user's own in
 // either file stay. Outside a git work tree fails before writing anything.
 // The caller holds the data directory's lock exclusively. Returns one line

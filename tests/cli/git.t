@@ -79,6 +79,7 @@ drivers with the path of this vetkar; again, it changes nothing.
   /relations.tsv merge=vetkar-relations
   /entities/*.md merge=vetkar-entity whitespace=-blank-at-eol
   *.tmp
+  *.old
   $ git config merge.vetkar-entity.driver | sed "s|$VETKAR|VETKAR|"
   'VETKAR' merge-driver entity %O %A %B %P
   $ cp mem/.gitattributes attributes.before
