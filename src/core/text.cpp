@@ -16,6 +16,13 @@ std::string lowerAscii(std::string_view text) {
   return lowered;
 }
 
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lowerAsciiByte(a[i]) != lowerAsciiByte(b[i])) return false;
+  return true;
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -62,15 +69,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     pieces.push_back(text.substr(start, pos - start));
     start = pos + 1;
   }
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view glue) {
-  std::string joined;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += glue;
-    joined += parts[i];
-  }
-  return joined;
 }
 
 std::string singleLine(std::string_view text) {

@@ -17,6 +17,14 @@ TEST(Text, LowerAsciiLeavesOtherBytes) {
   EXPECT_EQ(lowerAscii("ÄbC-Z@["), "Äbc-z@[");
 }
 
+TEST(Text, EqualIgnoringAsciiCaseFoldsAsciiLettersOnly) {
+  EXPECT_TRUE(equalIgnoringAsciiCase("Acme/Tool", "aCME/tOOL"));
+  EXPECT_TRUE(equalIgnoringAsciiCase("", ""));
+  EXPECT_FALSE(equalIgnoringAsciiCase("a", "ab"));
+  EXPECT_FALSE(equalIgnoringAsciiCase("@", "`"));  // one below A, one below a
+  EXPECT_FALSE(equalIgnoringAsciiCase("\xc3\x84", "\xc3\xa4"));  // Ä, ä
+}
+
 TEST(Text, SplitLinesCountsEachBreakKindOnce) {
   using Lines = std::vector<std::string_view>;
   EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
@@ -67,6 +75,16 @@ TEST(Text, ByteOrderIsUnsignedWithPrefixFirst) {
     EXPECT_GT(compareBytes(c.after, c.before), 0) << c.before;
     EXPECT_EQ(compareBytes(c.after, std::string(c.after)), 0) << c.after;
   }
+}
+
+TEST(Text, JoinPutsTheGlueBetweenPartsFromTheFirstOn) {
+  std::vector<std::string> words{"a", "", "b c"};
+  EXPECT_EQ(join(words, " "), "a  b c");
+  EXPECT_EQ(join(words, " | ", 1), " | b c");
+  EXPECT_EQ(join(words, " ", 2), "b c");
+  EXPECT_EQ(join(words, " ", 3), "");
+  EXPECT_EQ(join(words, " ", 4), "");
+  EXPECT_EQ(join(std::vector<std::string_view>{"x", "y"}, ", "), "x, y");
 }
 
 TEST(Text, SingleLineFlattensBreaksAndTrims) {

@@ -592,9 +592,150 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
   }
 }
 
+struct DirectoryFiles::Handle {
+  std::wstring prefix;  // the directory's wide path and a separator
+};
+
+DirectoryFiles::DirectoryFiles(const std::string& path)
+    : path_(path), handle_(std::make_unique<Handle>()) {
+  std::optional<DWORD> attributes = targetAttributes(path);
+  if (!attributes) raise(path, ERROR_PATH_NOT_FOUND);
+  if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    raise(path, ERROR_DIRECTORY);
+  handle_->prefix = widePath(path);
+  if (!handle_->prefix.empty() && !isSeparator(handle_->prefix.back()))
+    handle_->prefix += L"\\";
+}
+
+DirectoryFiles::~DirectoryFiles() = default;
+
+std::vector<DirEntry> DirectoryFiles::list() const {
+  return listDirectory(path_);
+}
+
+void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
+  // One wide path per thread, refilled for every file.
+  thread_local std::wstring wide;
+  wide.assign(handle_->prefix);
+  if (!name.empty()) {
+    int size = ::MultiByteToWideChar(CP_UTF8, 0, name.data(),
+                                     static_cast<int>(name.size()), nullptr, 0);
+    size_t at = wide.size();
+    wide.resize(at + static_cast<size_t>(size));
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(),
+                          static_cast<int>(name.size()), wide.data() + at,
+                          size);
+  }
+  // The reparse-point flag opens a link put there since the listing rather
+  // than what it points to.
+  Handle file(::CreateFileW(
+      wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    DWORD error = ::GetLastError();
+    std::string path = joinPath(path_, name);
+    if (error == ERROR_ACCESS_DENIED && isDirectory(path))
+      throw IoError(path + ": Is a directory");
+    raise(path, error);
+  }
+  // As on POSIX: a read that comes back short is the end of the file, and
+  // only a file that fills the buffer is asked for its size and kind.
+  constexpr size_t kFirstRead = 65536;
+  size_t capacity = std::max(buffer.capacity(), kFirstRead);
+  char* data = buffer.prepare(capacity);
+  size_t filled = 0;
+  bool checked = false;
+  while (true) {
+    DWORD wanted =
+        static_cast<DWORD>(std::min<size_t>(capacity - filled, 1 << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file.handle, data + filled, wanted, &got, nullptr))
+      raise(joinPath(path_, name), ::GetLastError());
+    if (got == 0) break;
+    filled += got;
+    if (got < wanted) {
+      if (checked) continue;
+      break;
+    }
+    if (filled < capacity) continue;
+    if (!checked) {
+      std::string path = joinPath(path_, name);
+      size_t size = requireReadableFile(file, path);
+      checked = true;
+      data = buffer.grow(filled, size > filled ? size - filled + 1 : filled);
+    } else {
+      data = buffer.grow(filled, filled);
+    }
+    data -= filled;
+    capacity = buffer.capacity();
+  }
+  buffer.setSize(filled);
+}
+
 bool fileNameFits(const std::string&, std::string_view name) {
   // NTFS, FAT and ReFS all allow 255 UTF-16 units in a name.
   return widen(name).size() <= 255;
+}
+
+namespace {
+
+// FILETIME counts 100 ns from 1601; stamps count ns from 1970.
+int64_t unixNanoseconds(int64_t fileTime) {
+  return (fileTime - 116444736000000000LL) * 100;
+}
+
+}  // namespace
+
+std::vector<FileStamp> directoryStamps(const std::string& path) {
+  HANDLE directory = ::CreateFileW(
+      widePath(path).c_str(), FILE_LIST_DIRECTORY,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) raise(path, ::GetLastError());
+  Handle owner(directory);
+  // One call fills the buffer with many entries, each with its file index
+  // and change time, which the find functions do not give.
+  std::vector<FileStamp> stamps;
+  alignas(8) static thread_local char buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (true) {
+    if (!::GetFileInformationByHandleEx(directory, kind, buffer,
+                                        sizeof buffer)) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_NO_MORE_FILES) break;
+      raise(path, error);
+    }
+    kind = FileIdBothDirectoryInfo;
+    for (size_t offset = 0;;) {
+      auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+      std::wstring wideName(entry->FileName,
+                            entry->FileNameLength / sizeof(WCHAR));
+      if (wideName != L"." && wideName != L"..") {
+        FileStamp stamp;
+        stamp.name = narrow(wideName);
+        stamp.size = static_cast<uint64_t>(entry->EndOfFile.QuadPart);
+        stamp.modified = unixNanoseconds(entry->LastWriteTime.QuadPart);
+        stamp.changed = unixNanoseconds(entry->ChangeTime.QuadPart);
+        stamp.index = static_cast<uint64_t>(entry->FileId.QuadPart);
+        stamps.push_back(std::move(stamp));
+      }
+      if (entry->NextEntryOffset == 0) break;
+      offset += entry->NextEntryOffset;
+    }
+  }
+  std::sort(
+      stamps.begin(), stamps.end(),
+      [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
+  return stamps;
+}
+
+int64_t currentTimeNanoseconds() {
+  FILETIME now;
+  ::GetSystemTimePreciseAsFileTime(&now);
+  ULARGE_INTEGER value;
+  value.LowPart = now.dwLowDateTime;
+  value.HighPart = now.dwHighDateTime;
+  return unixNanoseconds(static_cast<int64_t>(value.QuadPart));
 }
 
 namespace {
@@ -807,6 +948,21 @@ std::string hostName() {
 }
 
 long processId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+unsigned processorCount() {
+  DWORD_PTR process = 0, system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) &&
+      process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO information;
+  ::GetSystemInfo(&information);
+  return information.dwNumberOfProcessors > 0
+             ? static_cast<unsigned>(information.dwNumberOfProcessors)
+             : 1;
+}
 
 std::string localDate() {
   std::time_t now = std::time(nullptr);
