@@ -628,7 +628,7 @@ void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
   }
   // The reparse-point flag opens a link put there since the listing rather
   // than what it points to.
-  Handle file(::CreateFileW(
+  platform::Handle file(::CreateFileW(
       wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
       FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
