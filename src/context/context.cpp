@@ -192,11 +192,10 @@ std::string matchEntity(const Store& store, std::string_view type,
   std::string slug = slugify(value);
   const Entity* byId = store.entities.find(slug);
   if (byId != nullptr && byId->type == type && !isTombstone(*byId)) return slug;
-  std::string lowered = lowerAscii(value);
   for (const Entity& entity : store.entities) {
     if (entity.type != type || isTombstone(entity)) continue;
     for (const std::string& alias : entity.aliases) {
-      if (lowerAscii(alias) == lowered) return entity.id;
+      if (equalIgnoringAsciiCase(alias, value)) return entity.id;
     }
   }
   return "";
@@ -245,13 +244,19 @@ std::string contextLine(std::string_view label, std::string_view value,
   return line + ")\n";
 }
 
-std::string contextCommand(Store& store, const std::string& currentDirectory) {
-  Context context = detectContext(store, currentDirectory);
-  const std::string& project =
-      context.repoKey.empty() ? context.remote : context.repoKey;
+std::string formatContext(const Context& context) {
+  const std::string& project = projectValue(context);
   return contextLine("person", context.person, context.personId) +
          contextLine("machine", context.machine, context.machineId) +
          contextLine("project", project, context.projectId);
+}
+
+const std::string& projectValue(const Context& context) {
+  return context.repoKey.empty() ? context.remote : context.repoKey;
+}
+
+std::string contextCommand(Store& store, const std::string& currentDirectory) {
+  return formatContext(detectContext(store, currentDirectory));
 }
 
 }  // namespace vetkar

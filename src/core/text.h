@@ -33,6 +33,8 @@ std::string lowerAscii(std::string_view text);
 inline char lowerAsciiByte(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+// Whether the two are equal once both are lowerAscii'd.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // <0, 0 or >0 as `a` sorts before, with or after `b`: by unsigned byte, a
 // proper prefix first.

@@ -17,6 +17,14 @@ TEST(Text, LowerAsciiLeavesOtherBytes) {
   EXPECT_EQ(lowerAscii("ÄbC-Z@["), "Äbc-z@[");
 }
 
+TEST(Text, EqualIgnoringAsciiCaseFoldsAsciiLettersOnly) {
+  EXPECT_TRUE(equalIgnoringAsciiCase("Acme/Tool", "aCME/tOOL"));
+  EXPECT_TRUE(equalIgnoringAsciiCase("", ""));
+  EXPECT_FALSE(equalIgnoringAsciiCase("a", "ab"));
+  EXPECT_FALSE(equalIgnoringAsciiCase("@", "`"));  // one below A, one below a
+  EXPECT_FALSE(equalIgnoringAsciiCase("\xc3\x84", "\xc3\xa4"));  // Ä, ä
+}
+
 TEST(Text, SplitLinesCountsEachBreakKindOnce) {
   using Lines = std::vector<std::string_view>;
   EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));

@@ -74,7 +74,7 @@ LintReport lintReport(const Store& store) {
     if (duplicate[i])
       errors.push_back("duplicate relation: " + relationText(r));
     if (!match) continue;
-    if (match->verb->symmetric && r.object < r.subject)
+    if (!inStoredOrder(*match->verb, r.subject, r.object))
       errors.push_back(
           "non-canonical symmetric relation (subject must sort first): " +
           relationText(r));
@@ -106,7 +106,8 @@ LintReport lintReport(const Store& store) {
   for (const std::string& w : warnings) text += "warning: " + w + "\n";
   text += std::to_string(errors.size()) + " errors, " +
           std::to_string(warnings.size()) + " warnings";
-  return {std::move(text), errors.size()};
+  return {std::move(text), errors.size(), warnings.size(), std::move(errors),
+          std::move(warnings)};
 }
 
 }  // namespace vetkar

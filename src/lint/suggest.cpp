@@ -24,17 +24,6 @@ bool isLive(const Store& store, std::string_view id) {
   return entity != nullptr && !isTombstone(*entity);
 }
 
-// An ordered pair of ids, unlike PairKey.
-struct IdPair {
-  std::string_view first, second;
-  bool operator==(const IdPair&) const = default;
-};
-struct IdPairHash {
-  size_t operator()(const IdPair& pair) const {
-    return combineHashes(combineHashes(0, pair.first), pair.second);
-  }
-};
-
 // Relations naming each id, a relation naming it on both sides once.
 std::unordered_map<std::string_view, size_t> relationCounts(
     const std::vector<Relation>& relations) {
@@ -204,7 +193,7 @@ std::string nameKey(std::string_view text) {
   return key;
 }
 
-std::string lintSuggest(const Store& store) {
+std::vector<std::string> lintSuggestions(const Store& store) {
   std::vector<std::string> suggestions;
 
   RelationGraph supersedes(store.relations, isSupersedes);
@@ -225,7 +214,7 @@ std::string lintSuggest(const Store& store) {
 
   std::unordered_set<std::string_view> contradicted;
   for (const Relation& r : store.relations) {
-    if (r.verb != "contradicts") continue;
+    if (r.verb != kContradicts) continue;
     if (!isLive(store, r.object) || !isLive(store, r.subject)) continue;
     if (!contradicted.insert(r.object).second) continue;
     suggestions.push_back(
@@ -235,7 +224,9 @@ std::string lintSuggest(const Store& store) {
 
   std::unordered_map<std::string_view, size_t> counts =
       relationCounts(store.relations);
-  std::unordered_set<IdPair, IdPairHash> suggested;
+  // Which of two ids is kept follows from the two alone, so a pair is
+  // suggested once whichever way round it comes.
+  std::unordered_set<PairKey, PairKeyHash> suggested;
   for (const NameGroup& group : nameGroups(store)) {
     const std::vector<std::string_view>& members = group.members;
     for (size_t i = 0; i < members.size(); ++i) {
@@ -244,7 +235,7 @@ std::string lintSuggest(const Store& store) {
         size_t countA = countOf(counts, a), countB = countOf(counts, b);
         bool keepA = countA != countB ? countA > countB : a < b;
         std::string_view keeper = keepA ? a : b, other = keepA ? b : a;
-        if (!suggested.insert({other, keeper}).second) continue;
+        if (!suggested.insert(PairKey(other, keeper)).second) continue;
         std::string otherId(other), keeperId(keeper);
         suggestions.push_back("[duplicate] " + otherId + " and " + keeperId +
                               " share label/alias '" + group.key +
@@ -260,6 +251,14 @@ std::string lintSuggest(const Store& store) {
                             " has no relations -> rm or link " + entity.id);
   }
 
+  return suggestions;
+}
+
+std::string lintSuggest(const Store& store) {
+  return formatSuggestions(lintSuggestions(store));
+}
+
+std::string formatSuggestions(const std::vector<std::string>& suggestions) {
   if (suggestions.empty()) return "no suggestions";
   std::string text;
   for (size_t i = 0; i < suggestions.size(); ++i) {
