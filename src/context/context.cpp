@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/names.h"
 #include "core/text.h"
 #include "platform/platform.h"
 
@@ -203,7 +204,7 @@ std::string matchProject(const Store& store, std::string_view remote,
   if (remote.empty()) return "";
   std::string normal = normalizeRemote(remote);
   for (const Entity& entity : store.entities) {
-    if (entity.type != "project" || isTombstone(entity)) continue;
+    if (entity.type != kProjectType || isTombstone(entity)) continue;
     for (const std::string& alias : entity.aliases) {
       std::string candidate = normalizeRemote(alias);
       if (candidate == normal || (!repoKey.empty() && candidate == repoKey))
@@ -219,8 +220,8 @@ Context detectContext(const Store& store, const std::string& currentDirectory) {
   context.machine = detectMachine();
   context.remote = detectRemote(currentDirectory);
   context.repoKey = repoKeyOf(context.remote);
-  context.personId = matchEntity(store, "person", context.person);
-  context.machineId = matchEntity(store, "machine", context.machine);
+  context.personId = matchEntity(store, kPersonType, context.person);
+  context.machineId = matchEntity(store, kMachineType, context.machine);
   context.projectId = matchProject(store, context.remote, context.repoKey);
   return context;
 }

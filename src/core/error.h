@@ -12,14 +12,6 @@ class VetkarError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An operating-system failure (a file that cannot be read, written, listed
-// or renamed). The message already names the path concerned. Printed like a
-// VetkarError but without the warnings.
-class IoError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Raises a VetkarError with the message.
 [[noreturn]] void fail(const std::string& message);
 

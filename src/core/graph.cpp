@@ -140,4 +140,12 @@ std::vector<uint32_t> stronglyConnectedComponents(const RelationGraph& graph) {
   return component;
 }
 
+bool reaches(const std::vector<Relation>& relations, std::string_view verb,
+             std::string_view start, std::string_view target) {
+  if (start == target) return true;
+  RelationGraph graph(relations,
+                      [verb](const Relation& r) { return r.verb == verb; });
+  return graphReaches(graph, graph.node(start), graph.node(target));
+}
+
 }  // namespace vetkar

@@ -55,6 +55,11 @@ class RelationGraph {
 // subject to object. A node always reaches itself; kNoNode reaches nothing.
 bool graphReaches(const RelationGraph& graph, uint32_t start, uint32_t target);
 
+// Whether `target` can be reached from `start` along relations of `verb`,
+// from subject to object. A node always reaches itself.
+bool reaches(const std::vector<Relation>& relations, std::string_view verb,
+             std::string_view start, std::string_view target);
+
 // The strongly connected component of every node, numbered from 0. Two
 // nodes share a component exactly when each reaches the other. A relation
 // between two components leads to the one with the smaller number.

@@ -4,6 +4,7 @@
 
 #include "context/context.h"
 #include "core/error.h"
+#include "core/names.h"
 #include "core/text.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
@@ -53,7 +54,7 @@ std::string newEntity(Store& store, const std::string& id,
   entity.label = singleLine(label);
   if (entity.label.empty()) entity.label = id;
   entity.created = platform::localDate();
-  if (type == "machine") entity.body = machineBody();
+  if (type == kMachineType) entity.body = machineBody();
   entity.file = id;
   saveEntity(store, entity);
   return "created " + id + " (" + type + ")";

@@ -1,23 +1,17 @@
 #include "edit/link.h"
 
 #include "core/error.h"
+#include "core/graph.h"
+#include "core/names.h"
+#include "core/relation_text.h"
 #include "core/text.h"
-#include "edit/verbs.h"
 #include "store/relations_file.h"
 #include "store/store.h"
+#include "store/verbs.h"
 
 namespace vetkar {
 
 namespace {
-
-// The verbs whose relations must never form a cycle.
-bool isAcyclicVerb(const std::string& verb) {
-  return verb == "part-of" || verb == "supersedes";
-}
-
-std::string triple(const Relation& relation) {
-  return relation.subject + " " + relation.verb + " " + relation.object;
-}
 
 // The stored form of what was typed, with both ids followed through merge
 // redirects.
@@ -45,7 +39,8 @@ std::string link(Store& store, const std::string& subject,
   if (isAcyclicVerb(relation.verb) &&
       reaches(store.relations, relation.verb, relation.object,
               relation.subject))
-    fail("would create a cycle in " + relation.verb + ": " + triple(relation));
+    fail("would create a cycle in " + relation.verb + ": " +
+         relationText(relation));
   if (std::string problem = domainRangeProblem(store, relation);
       !problem.empty())
     store.warnings.push_back(std::move(problem));
@@ -61,7 +56,7 @@ std::string link(Store& store, const std::string& subject,
   // Written even when nothing changed: the save also puts a hand-edited file
   // into canonical order.
   saveRelations(store);
-  return "linked " + triple(relation);
+  return "linked " + relationText(relation);
 }
 
 std::string unlink(Store& store, const std::string& subject,
@@ -71,10 +66,11 @@ std::string unlink(Store& store, const std::string& subject,
   auto& relations = store.relations;
   auto found = relations.begin();
   while (found != relations.end() && !sameTriple(*found, relation)) ++found;
-  if (found == relations.end()) fail("no such relation: " + triple(relation));
+  if (found == relations.end())
+    fail("no such relation: " + relationText(relation));
   relations.erase(found);
   saveRelations(store);
-  return "unlinked " + triple(relation);
+  return "unlinked " + relationText(relation);
 }
 
 }  // namespace vetkar

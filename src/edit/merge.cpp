@@ -4,11 +4,11 @@
 
 #include "core/error.h"
 #include "core/text.h"
-#include "edit/cycles.h"
-#include "edit/verbs.h"
+#include "store/cycles.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
 #include "store/store.h"
+#include "store/verbs.h"
 
 namespace vetkar {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "query/display.h"
+#include "core/relation_text.h"
 #include "store/schema.h"
 
 namespace vetkar {

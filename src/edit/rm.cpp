@@ -3,9 +3,10 @@
 #include <unordered_map>
 
 #include "core/error.h"
+#include "core/names.h"
+#include "core/relation_text.h"
 #include "core/text.h"
 #include "platform/platform.h"
-#include "query/display.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
 
@@ -19,14 +20,14 @@ RemovalObstacles findRemovalObstacles(const Store& store, std::string_view id) {
   for (const Relation& relation : store.relations) {
     if (relation.subject == id || relation.object == id)
       obstacles.touching.push_back(relation);
-    if (relation.verb == "applies-to") {
+    if (relation.verb == kAppliesTo) {
       auto [entry, added] = onlyTargetsId.try_emplace(relation.subject, true);
       if (relation.object != id) entry->second = false;
     }
   }
   for (const Entity& entity : store.entities) {
     if (entity.redirect == id) obstacles.redirectors.push_back(entity.id);
-    if (entity.type != "preference" || entity.id == id) continue;
+    if (entity.type != kPreferenceType || entity.id == id) continue;
     auto found = onlyTargetsId.find(entity.id);
     if (found != onlyTargetsId.end() && found->second)
       obstacles.widenedPreferences.push_back(entity.id);

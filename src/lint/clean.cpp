@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/graph.h"
+#include "core/names.h"
+#include "core/relation_text.h"
 #include "core/text.h"
 #include "lint/pair_key.h"
-#include "lint/report.h"
 #include "platform/platform.h"
-#include "query/display.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
 
@@ -60,7 +60,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   };
   std::vector<Typed> typed;
   for (uint32_t i = 0; i < relations.size(); ++i)
-    if (relations[i].verb != "relates-to")
+    if (relations[i].verb != kRelatesTo)
       typed.push_back({hashOf(pairOf(i)), i});
   if (typed.empty()) return;
   std::sort(typed.begin(), typed.end(), [&](const Typed& a, const Typed& b) {
@@ -76,7 +76,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   bool any = false;
   for (uint32_t i = 0; i < relations.size(); ++i) {
     const Relation& r = relations[i];
-    if (r.verb != "relates-to") continue;
+    if (r.verb != kRelatesTo) continue;
     PairKey pair = pairOf(i);
     Typed key{hashOf(pair), i};
     auto found = std::lower_bound(typed.begin(), typed.end(), key,
@@ -90,12 +90,12 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
       continue;
     covered[i] = any = true;
     Relation& least = relations[found->position];
-    std::string line = "removed relation " + relationKey(r) +
+    std::string line = "removed relation " + relationText(r) +
                        noteSuffix(r.note) +
                        " (pair already linked by a typed verb)";
     if (!r.note.empty()) {
       least.note = least.note.empty() ? r.note : least.note + " | " + r.note;
-      line += "; note appended to " + relationKey(least);
+      line += "; note appended to " + relationText(least);
     }
     lines.push_back(std::move(line));
   }
@@ -108,7 +108,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
 // only walks the chain above one subject.
 void dropImpliedPartOf(std::vector<Relation>& relations,
                        std::vector<std::string>& lines) {
-  auto isPartOf = [](const Relation& r) { return r.verb == "part-of"; };
+  auto isPartOf = [](const Relation& r) { return r.verb == kPartOf; };
   RelationGraph graph(relations, isPartOf);
   std::vector<bool> removed(relations.size(), false);
   std::vector<uint32_t> visitedIn(graph.nodeCount(), 0);
@@ -142,7 +142,7 @@ void dropImpliedPartOf(std::vector<Relation>& relations,
     if (!implied) continue;
     removed[j] = any = true;
     const Relation& r = relations[j];
-    lines.push_back("removed relation " + relationKey(r) + noteSuffix(r.note) +
+    lines.push_back("removed relation " + relationText(r) + noteSuffix(r.note) +
                     " (implied by a part-of chain)");
   }
   if (any) removeMarked(relations, removed);

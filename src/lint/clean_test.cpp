@@ -8,9 +8,9 @@
 #include <random>
 
 #include "core/error.h"
+#include "core/relation_text.h"
 #include "core/testing.h"
 #include "core/text.h"
-#include "query/display.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
 #include "store/schema.h"

@@ -4,9 +4,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "edit/cycles.h"
-#include "edit/verbs.h"
+#include "core/names.h"
+#include "core/relation_text.h"
+#include "store/cycles.h"
 #include "store/relations_file.h"
+#include "store/verbs.h"
 
 namespace vetkar {
 
@@ -26,10 +28,6 @@ std::vector<bool> laterDuplicates(const std::vector<Relation>& relations) {
 }
 
 }  // namespace
-
-std::string relationKey(const Relation& relation) {
-  return relation.subject + " " + relation.verb + " " + relation.object;
-}
 
 LintReport lintReport(const Store& store) {
   std::vector<std::string> errors, warnings;
@@ -54,31 +52,32 @@ LintReport lintReport(const Store& store) {
       subject = store.entities.find(r.subject);
     const VerbMatch* match = verbs.find(r.verb);
     if (!match) {
-      errors.push_back("unknown verb: " + relationKey(r));
+      errors.push_back("unknown verb: " + relationText(r));
     } else if (match->viaInverse) {
       errors.push_back("relation uses inverse verb name (store canonical '" +
-                       match->verb->name + "'): " + relationKey(r));
+                       match->verb->name + "'): " + relationText(r));
     }
     const Entity* object = store.entities.find(r.object);
     auto checkEnd = [&](const std::string& id, const Entity* entity) {
       if (entity == nullptr)
-        errors.push_back("dangling id " + id + " in: " + relationKey(r));
+        errors.push_back("dangling id " + id + " in: " + relationText(r));
       else if (isTombstone(*entity))
         warnings.push_back("relation references merged tombstone " + id + ": " +
-                           relationKey(r));
+                           relationText(r));
     };
     checkEnd(r.subject, subject);
     checkEnd(r.object, object);
     if (subject != nullptr) referenced.insert(subject);
     if (object != nullptr) referenced.insert(object);
     if (r.subject == r.object)
-      errors.push_back("self relation: " + relationKey(r));
-    if (duplicate[i]) errors.push_back("duplicate relation: " + relationKey(r));
+      errors.push_back("self relation: " + relationText(r));
+    if (duplicate[i])
+      errors.push_back("duplicate relation: " + relationText(r));
     if (!match) continue;
     if (match->verb->symmetric && r.object < r.subject)
       errors.push_back(
           "non-canonical symmetric relation (subject must sort first): " +
-          relationKey(r));
+          relationText(r));
     if (subject == nullptr || object == nullptr) continue;
     std::string problem =
         domainRangeProblem(r, *subject, *object, *match->verb);
@@ -92,7 +91,7 @@ LintReport lintReport(const Store& store) {
   for (const TypeDecl& type : store.types) typeNames.insert(type.name);
   for (const Entity& entity : store.entities) {
     bool live = !isTombstone(entity);
-    if (live && entity.type != "preference" && !referenced.contains(&entity))
+    if (live && entity.type != kPreferenceType && !referenced.contains(&entity))
       warnings.push_back("orphan entity: " + entity.id);
     if (entity.id != entity.file)
       warnings.push_back("entity id " + entity.id + " differs from filename " +

@@ -16,9 +16,6 @@ struct LintReport {
   size_t errors = 0;
 };
 
-// "subject verb object", without the note: how lint names a relation.
-std::string relationKey(const Relation& relation);
-
 // Reads the Store and changes nothing. The text ends with the line
 // "<n> errors, <m> warnings" and has no line break after it.
 LintReport lintReport(const Store& store);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/graph.h"
+#include "core/names.h"
 #include "core/text.h"
 #include "lint/pair_key.h"
 
@@ -16,7 +17,7 @@ namespace vetkar {
 
 namespace {
 
-bool isSupersedes(const Relation& r) { return r.verb == "supersedes"; }
+bool isSupersedes(const Relation& r) { return r.verb == kSupersedes; }
 
 bool isLive(const Store& store, std::string_view id) {
   const Entity* entity = store.entities.find(id);
@@ -279,7 +280,7 @@ std::string lintSuggest(const Store& store) {
   }
 
   for (const Entity& entity : store.entities) {
-    if (isTombstone(entity) || entity.type == "preference") continue;
+    if (isTombstone(entity) || entity.type == kPreferenceType) continue;
     if (countOf(counts, entity.id) == 0)
       suggestions.push_back("[orphan] " + entity.id +
                             " has no relations -> rm or link " + entity.id);

@@ -8,9 +8,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vetkar {
+
+// An operating-system failure (a file that cannot be read, written, listed
+// or renamed). The message already names the path concerned. Printed like a
+// VetkarError but without the warnings.
+class IoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace vetkar
 
 namespace vetkar::platform {
 

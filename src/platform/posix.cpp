@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/error.h"
 #include "platform/platform.h"
 
 extern char** environ;

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/error.h"
 #include "platform/platform.h"
 
 namespace vetkar::platform {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/relation_text.h"
 #include "core/text.h"
 
 namespace vetkar {
@@ -48,8 +49,7 @@ std::string find(const Store& store, const std::string& text) {
   }
   for (const Relation& relation : store.relations) {
     if (relation.note.empty() || !query.foundIn(relation.note)) continue;
-    blocks.push_back("relation " + relation.subject + " " + relation.verb +
-                     " " + relation.object +
+    blocks.push_back("relation " + relationText(relation) +
                      "\n  matched note: " + relation.note);
   }
   if (blocks.empty()) return "no matches";

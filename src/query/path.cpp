@@ -7,8 +7,8 @@
 
 #include "core/graph.h"
 #include "core/text.h"
-#include "edit/verbs.h"
 #include "store/store.h"
+#include "store/verbs.h"
 
 namespace vetkar {
 

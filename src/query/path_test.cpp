@@ -9,9 +9,9 @@
 
 #include "core/error.h"
 #include "core/text.h"
-#include "edit/verbs.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "store/verbs.h"
 
 namespace vetkar {
 namespace {

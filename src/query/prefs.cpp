@@ -1,47 +1,46 @@
 #include "query/prefs.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "core/graph.h"
+#include "core/names.h"
 
 namespace vetkar {
 
 namespace {
 
-// In precedence order: a later group wins on conflict.
-constexpr std::string_view kGroupNames[] = {"everywhere", "machine", "person",
-                                            "project"};
-constexpr int kGroupCount = 4;
-constexpr int kNotApplicable = -1;
-
 bool isPreferenceScopeVerb(const Relation& relation) {
-  return relation.verb == "applies-to" || relation.verb == "supersedes";
+  return relation.verb == kAppliesTo || relation.verb == kSupersedes;
 }
 
 // The most specific group a preference's applies-to targets reach in the
-// context: everywhere without targets, kNotApplicable when none matches.
-int groupOf(const Store& store, const RelationGraph& graph,
-            const Entity& preference, const Context& context) {
+// context: everywhere without targets, nothing when none matches.
+std::optional<ScopeGroup> groupOf(const Store& store,
+                                  const RelationGraph& graph,
+                                  const Entity& preference,
+                                  const Context& context) {
   uint32_t node = graph.node(preference.id);
-  if (node == RelationGraph::kNoNode) return 0;
+  if (node == RelationGraph::kNoNode) return ScopeGroup::kEverywhere;
   bool hasTarget = false;
-  int group = kNotApplicable;
+  std::optional<ScopeGroup> group;
+  auto reach = [&](const std::string& id, const std::string& target,
+                   ScopeGroup candidate) {
+    if (!id.empty() && target == id && (!group || *group < candidate))
+      group = candidate;
+  };
   for (uint32_t position : graph.outgoing(node)) {
     const Relation& relation = store.relations[position];
-    if (relation.verb != "applies-to") continue;
+    if (relation.verb != kAppliesTo) continue;
     hasTarget = true;
-    const std::string& target = relation.object;
-    if (!context.machineId.empty() && target == context.machineId)
-      group = std::max(group, 1);
-    if (!context.personId.empty() && target == context.personId)
-      group = std::max(group, 2);
-    if (!context.projectId.empty() && target == context.projectId)
-      group = std::max(group, 3);
+    reach(context.machineId, relation.object, ScopeGroup::kMachine);
+    reach(context.personId, relation.object, ScopeGroup::kPerson);
+    reach(context.projectId, relation.object, ScopeGroup::kProject);
   }
-  return hasTarget ? group : 0;
+  return hasTarget ? group : ScopeGroup::kEverywhere;
 }
 
 std::string idOrDash(const std::string& id) { return id.empty() ? "-" : id; }
@@ -54,13 +53,13 @@ std::string preferencesReport(const Store& store, const Context& context) {
 
   struct Selected {
     const Entity* preference;
-    int group;
+    ScopeGroup group;
   };
   std::vector<Selected> selected;
   for (const Entity& entity : store.entities) {
-    if (entity.type != "preference" || isTombstone(entity)) continue;
-    int group = groupOf(store, graph, entity, context);
-    if (group != kNotApplicable) selected.push_back({&entity, group});
+    if (entity.type != kPreferenceType || isTombstone(entity)) continue;
+    std::optional<ScopeGroup> group = groupOf(store, graph, entity, context);
+    if (group) selected.push_back({&entity, *group});
   }
 
   // Only a selected preference hides another, whatever the groups of the two.
@@ -70,14 +69,14 @@ std::string preferencesReport(const Store& store, const Context& context) {
     if (node == RelationGraph::kNoNode) continue;
     for (uint32_t position : graph.outgoing(node)) {
       const Relation& relation = store.relations[position];
-      if (relation.verb == "supersedes") superseded.insert(relation.object);
+      if (relation.verb == kSupersedes) superseded.insert(relation.object);
     }
   }
 
-  std::vector<const Entity*> groups[kGroupCount];
+  std::vector<const Entity*> groups[kScopeGroupCount];
   for (const Selected& choice : selected) {
     if (!superseded.contains(choice.preference->id))
-      groups[choice.group].push_back(choice.preference);
+      groups[static_cast<size_t>(choice.group)].push_back(choice.preference);
   }
 
   std::string text = "Preferences for person=" + idOrDash(context.personId) +
@@ -86,14 +85,14 @@ std::string preferencesReport(const Store& store, const Context& context) {
                      ". Groups are in precedence order everywhere < machine < "
                      "person < project; later groups win on conflict.\n";
   bool shown = false;
-  for (int group = 0; group < kGroupCount; ++group) {
+  for (size_t group = 0; group < kScopeGroupCount; ++group) {
     std::vector<const Entity*>& members = groups[group];
     if (members.empty()) continue;
     shown = true;
     std::sort(members.begin(), members.end(),
               [](const Entity* a, const Entity* b) { return a->id < b->id; });
     text += "\n## ";
-    text += kGroupNames[group];
+    text += scopeGroupName(static_cast<ScopeGroup>(group));
     text += "\n";
     for (const Entity* preference : members) {
       text += "\n### " + preference->label + " (" + preference->id + ")\n";

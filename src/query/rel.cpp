@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/relation_text.h"
 #include "core/text.h"
-#include "edit/verbs.h"
-#include "query/display.h"
 #include "store/store.h"
+#include "store/verbs.h"
 
 namespace vetkar {
 
@@ -30,12 +30,10 @@ std::string rel(const Store& store, const std::string& id) {
     if (relation.subject == entity) {
       lines.push_back(relationLine(relation));
     } else if (relation.object == entity) {
-      if (verb.symmetric)
-        lines.push_back(entity + " " + relation.verb + " " + relation.subject +
-                        noteSuffix(relation.note));
-      else if (!verb.inverse.empty())
-        lines.push_back(entity + " " + verb.inverse + " " + relation.subject +
-                        noteSuffix(relation.note));
+      if (verb.symmetric || !verb.inverse.empty())
+        lines.push_back(
+            relationLine({entity, verb.symmetric ? relation.verb : verb.inverse,
+                          relation.subject, relation.note}));
       else
         lines.push_back(relationLine(relation));
     }

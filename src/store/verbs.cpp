@@ -1,31 +1,33 @@
-#include "edit/verbs.h"
+#include "store/verbs.h"
 
 #include "core/error.h"
-#include "core/graph.h"
+#include "core/names.h"
 
 namespace vetkar {
 
+std::optional<VerbMatch> findVerb(const std::vector<VerbDecl>& verbs,
+                                  std::string_view name) {
+  for (const VerbDecl& verb : verbs) {
+    if (verb.name == name) return VerbMatch{&verb, false};
+  }
+  for (const VerbDecl& verb : verbs) {
+    if (!verb.inverse.empty() && verb.inverse == name)
+      return VerbMatch{&verb, true};
+  }
+  return std::nullopt;
+}
+
 VerbMatch lookupVerb(const std::vector<VerbDecl>& verbs,
                      std::string_view name) {
-  for (const VerbDecl& verb : verbs) {
-    if (verb.name == name) return {&verb, false};
-  }
-  for (const VerbDecl& verb : verbs) {
-    if (!verb.inverse.empty() && verb.inverse == name) return {&verb, true};
-  }
-  fail("unknown verb: " + std::string(name));
+  std::optional<VerbMatch> match = findVerb(verbs, name);
+  if (!match) fail("unknown verb: " + std::string(name));
+  return *match;
 }
 
 const VerbMatch* VerbLookup::find(std::string_view name) {
   auto found = matches_.find(name);
-  if (found == matches_.end()) {
-    std::optional<VerbMatch> match;
-    try {
-      match = lookupVerb(verbs_, name);
-    } catch (const VetkarError&) {
-    }
-    found = matches_.emplace(std::string(name), match).first;
-  }
+  if (found == matches_.end())
+    found = matches_.emplace(std::string(name), findVerb(verbs_, name)).first;
   return found->second ? &*found->second : nullptr;
 }
 
@@ -42,20 +44,16 @@ Relation canonicalRelation(const std::vector<VerbDecl>& verbs,
 }
 
 bool typeMatches(std::string_view declared, std::string_view actual) {
-  return declared == "any" || declared == actual;
+  return declared == kAnyType || declared == actual;
 }
 
 std::string domainRangeProblem(const Store& store, const Relation& relation) {
   const Entity* subject = store.entities.find(relation.subject);
   const Entity* object = store.entities.find(relation.object);
   if (subject == nullptr || object == nullptr) return "";
-  VerbMatch match;
-  try {
-    match = lookupVerb(store.verbs, relation.verb);
-  } catch (const VetkarError&) {
-    return "";
-  }
-  return domainRangeProblem(relation, *subject, *object, *match.verb);
+  std::optional<VerbMatch> match = findVerb(store.verbs, relation.verb);
+  if (!match) return "";
+  return domainRangeProblem(relation, *subject, *object, *match->verb);
 }
 
 std::string domainRangeProblem(const Relation& relation, const Entity& subject,
@@ -68,14 +66,6 @@ std::string domainRangeProblem(const Relation& relation, const Entity& subject,
   return "domain/range mismatch: " + relation.subject + " (" + subject.type +
          ") " + relation.verb + " " + relation.object + " (" + object.type +
          "); verb expects " + verb.from + " -> " + verb.to;
-}
-
-bool reaches(const std::vector<Relation>& relations, std::string_view verb,
-             std::string_view start, std::string_view target) {
-  if (start == target) return true;
-  RelationGraph graph(relations,
-                      [verb](const Relation& r) { return r.verb == verb; });
-  return graphReaches(graph, graph.node(start), graph.node(target));
 }
 
 }  // namespace vetkar

@@ -1,12 +1,13 @@
-#include "edit/verbs.h"
+#include "store/verbs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "core/error.h"
+#include "core/graph.h"
 #include "core/testing.h"
-#include "edit/cycles.h"
+#include "store/cycles.h"
 #include "store/schema.h"
 
 namespace vetkar {
@@ -30,7 +31,9 @@ TEST(Verbs, LookupPrefersOwnNamesOverInverseNames) {
   match = lookupVerb(verbs, "c");
   EXPECT_EQ(match.verb->name, "b");
   EXPECT_TRUE(match.viaInverse);
-  EXPECT_THROW(lookupVerb(verbs, "d"), VetkarError);
+  EXPECT_FALSE(findVerb(verbs, "d").has_value());
+  EXPECT_EQ(testing::raisedMessage([&] { lookupVerb(verbs, "d"); }),
+            "unknown verb: d");
 }
 
 TEST(Verbs, CanonicalRelation) {
@@ -55,19 +58,6 @@ TEST(Verbs, CanonicalRelation) {
   } catch (const VetkarError& error) {
     EXPECT_STREQ(error.what(), "unknown verb: frobs");
   }
-}
-
-TEST(Verbs, ReachesFollowsOneVerbForward) {
-  Relations relations = {{"a", "part-of", "b", ""},
-                         {"b", "part-of", "c", ""},
-                         {"c", "uses", "d", ""},
-                         {"d", "part-of", "a", ""}};
-  EXPECT_TRUE(reaches(relations, "part-of", "a", "c"));
-  EXPECT_FALSE(reaches(relations, "part-of", "c", "a"));
-  EXPECT_FALSE(reaches(relations, "part-of", "a", "d"));
-  EXPECT_TRUE(reaches(relations, "part-of", "d", "c"));
-  EXPECT_TRUE(reaches(relations, "part-of", "x", "x"));
-  EXPECT_FALSE(reaches(relations, "contains", "b", "a"));
 }
 
 TEST(Verbs, DomainRangeProblem) {

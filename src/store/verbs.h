@@ -1,8 +1,8 @@
 #pragma once
 
-// The verb rules the whole system applies to relations: lookup by name or
-// inverse name, the one stored form of a relation, the domain/range check and
-// reachability along one verb (which keeps part-of and supersedes acyclic).
+// The verb rules the whole system applies to relations, as the schema
+// declares them: lookup by name or inverse name, the one stored form of a
+// relation and the domain/range check.
 
 #include <functional>
 #include <optional>
@@ -21,12 +21,16 @@ struct VerbMatch {
 };
 
 // A verb's own name wins over another verb's inverse name; of two verbs with
-// the same name the first in schema order wins. Raises "unknown verb: " + name.
+// the same name the first in schema order wins. Nothing when no verb has the
+// name.
+std::optional<VerbMatch> findVerb(const std::vector<VerbDecl>& verbs,
+                                  std::string_view name);
+
+// findVerb for a verb the user named: raises "unknown verb: " + name.
 VerbMatch lookupVerb(const std::vector<VerbDecl>& verbs, std::string_view name);
 
-// lookupVerb for the relations of a whole file, a million of them under a
-// handful of verb names: each distinct name is looked up once, and an
-// undeclared verb costs no exception.
+// findVerb for the relations of a whole file, a million of them under a
+// handful of verb names: each distinct name is looked up once.
 class VerbLookup {
  public:
   explicit VerbLookup(const std::vector<VerbDecl>& verbs) : verbs_(verbs) {}
@@ -63,10 +67,5 @@ std::string domainRangeProblem(const Store& store, const Relation& relation);
 // already at hand.
 std::string domainRangeProblem(const Relation& relation, const Entity& subject,
                                const Entity& object, const VerbDecl& verb);
-
-// Whether `target` can be reached from `start` along relations of `verb`,
-// from subject to object. A node always reaches itself.
-bool reaches(const std::vector<Relation>& relations, std::string_view verb,
-             std::string_view start, std::string_view target);
 
 }  // namespace vetkar

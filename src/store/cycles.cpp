@@ -1,12 +1,14 @@
-#include "edit/cycles.h"
+#include "store/cycles.h"
 
 #include "core/graph.h"
+#include "core/names.h"
+#include "core/relation_text.h"
 
 namespace vetkar {
 
 std::vector<std::string> findCycles(const std::vector<Relation>& relations) {
   std::vector<std::string> messages;
-  for (std::string_view verb : {"part-of", "supersedes"}) {
+  for (std::string_view verb : kAcyclicVerbs) {
     RelationGraph graph(relations,
                         [verb](const Relation& r) { return r.verb == verb; });
     // A relation closes a cycle exactly when its object reaches its subject,
@@ -18,8 +20,8 @@ std::vector<std::string> findCycles(const std::vector<Relation>& relations) {
       if (r.subject == r.object ||
           component[graph.subjectNode(static_cast<uint32_t>(i))] ==
               component[graph.objectNode(static_cast<uint32_t>(i))])
-        messages.push_back(std::string(verb) + " cycle through: " + r.subject +
-                           " " + r.verb + " " + r.object);
+        messages.push_back(std::string(verb) +
+                           " cycle through: " + relationText(r));
     }
   }
   return messages;
