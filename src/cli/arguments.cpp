@@ -6,9 +6,13 @@
 
 namespace vetkar {
 
+void failUsage(std::string_view usage) {
+  fail("usage: vetkar " + std::string(usage));
+}
+
 void requireArgs(const std::vector<std::string>& arguments, size_t needed,
-                 const std::string& usage) {
-  if (arguments.size() < needed + 1) fail("usage: vetkar " + usage);
+                 std::string_view usage) {
+  if (arguments.size() < needed + 1) failUsage(usage);
 }
 
 std::string joinArguments(const std::vector<std::string>& arguments,
@@ -21,7 +25,8 @@ std::string joinArguments(const std::vector<std::string>& arguments,
   return joined;
 }
 
-RmArguments parseRmArguments(const std::vector<std::string>& arguments) {
+RmArguments parseRmArguments(const std::vector<std::string>& arguments,
+                             std::string_view usage) {
   RmArguments parsed;
   std::vector<std::string> positional;
   for (size_t i = 1; i < arguments.size(); ++i) {
@@ -30,7 +35,7 @@ RmArguments parseRmArguments(const std::vector<std::string>& arguments) {
     else
       positional.push_back(arguments[i]);
   }
-  if (positional.size() != 1) fail("usage: vetkar rm <id> [--cascade]");
+  if (positional.size() != 1) failUsage(usage);
   parsed.id = positional[0];
   return parsed;
 }
@@ -70,7 +75,8 @@ int64_t parseMaxDepth(const std::string& text) {
   return value;
 }
 
-LintArguments parseLintArguments(const std::vector<std::string>& arguments) {
+LintArguments parseLintArguments(const std::vector<std::string>& arguments,
+                                 std::string_view usage) {
   LintArguments parsed;
   for (size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--clean")
@@ -78,7 +84,7 @@ LintArguments parseLintArguments(const std::vector<std::string>& arguments) {
     else if (arguments[i] == "--suggest")
       parsed.suggest = true;
     else
-      fail("usage: vetkar lint [--clean] [--suggest]");
+      failUsage(usage);
   }
   return parsed;
 }

@@ -5,14 +5,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vetkar {
 
-// `arguments` includes the command word. Raises "usage: vetkar " + usage when
-// it has fewer than needed + 1 elements; more are never an error.
+// Raises "usage: vetkar " + usage: the one way a command's arguments are
+// refused as a whole.
+[[noreturn]] void failUsage(std::string_view usage);
+
+// `arguments` includes the command word. Raises failUsage(usage) when it has
+// fewer than needed + 1 elements; more are never an error.
 void requireArgs(const std::vector<std::string>& arguments, size_t needed,
-                 const std::string& usage);
+                 std::string_view usage);
 
 // Arguments from position `first` on (0 is the command word) joined with
 // single spaces; "" when there are none.
@@ -23,8 +28,10 @@ struct RmArguments {
   std::string id;
   bool cascade = false;
 };
-// "--cascade" may stand anywhere and be repeated; exactly one other word.
-RmArguments parseRmArguments(const std::vector<std::string>& arguments);
+// "--cascade" may stand anywhere and be repeated; exactly one other word,
+// else failUsage(usage).
+RmArguments parseRmArguments(const std::vector<std::string>& arguments,
+                             std::string_view usage);
 
 // An optional sign, then digits where an underscore may follow any digit;
 // the whole text, within 64 bits. Anything else raises
@@ -35,7 +42,9 @@ struct LintArguments {
   bool clean = false;
   bool suggest = false;
 };
-// Only "--clean" and "--suggest", in any order, repeated or not.
-LintArguments parseLintArguments(const std::vector<std::string>& arguments);
+// Only "--clean" and "--suggest", in any order, repeated or not; anything
+// else raises failUsage(usage).
+LintArguments parseLintArguments(const std::vector<std::string>& arguments,
+                                 std::string_view usage);
 
 }  // namespace vetkar

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/commands.h"
 #include "core/testing.h"
 
 namespace vetkar {
@@ -37,23 +38,26 @@ TEST(Arguments, MaxDepthRefused) {
 }
 
 TEST(Arguments, RmTakesOneIdAndCascadeAnywhere) {
-  RmArguments a = parseRmArguments({"rm", "--cascade", "x", "--cascade"});
+  std::string_view usage = findCommand("rm")->usage;
+  RmArguments a =
+      parseRmArguments({"rm", "--cascade", "x", "--cascade"}, usage);
   EXPECT_EQ(a.id, "x");
   EXPECT_TRUE(a.cascade);
-  EXPECT_FALSE(parseRmArguments({"rm", "x"}).cascade);
+  EXPECT_FALSE(parseRmArguments({"rm", "x"}, usage).cascade);
   for (std::vector<std::string> bad :
        {std::vector<std::string>{"rm", "--cascade"}, {"rm", "a", "b"}, {"rm"}})
-    EXPECT_EQ(testing::raisedMessage([&] { parseRmArguments(bad); }),
+    EXPECT_EQ(testing::raisedMessage([&] { parseRmArguments(bad, usage); }),
               "usage: vetkar rm <id> [--cascade]");
 }
 
 TEST(Arguments, LintAcceptsOnlyItsOptions) {
+  std::string_view usage = findCommand("lint")->usage;
   LintArguments a =
-      parseLintArguments({"lint", "--suggest", "--clean", "--suggest"});
+      parseLintArguments({"lint", "--suggest", "--clean", "--suggest"}, usage);
   EXPECT_TRUE(a.clean);
   EXPECT_TRUE(a.suggest);
   EXPECT_EQ(testing::raisedMessage([&] {
-              parseLintArguments({"lint", "--fix"});
+              parseLintArguments({"lint", "--fix"}, usage);
             }),
             "usage: vetkar lint [--clean] [--suggest]");
 }

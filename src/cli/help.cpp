@@ -1,42 +1,55 @@
 #include "cli/help.h"
 
+#include <algorithm>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/version.h"
+#include "core/text.h"
+
 namespace vetkar {
 
-std::string_view helpText() {
-  return R"(vetkar - file-based knowledge-graph memory for LLM agents
+namespace {
 
-usage: vetkar [--dir <path>] <command> [args]
-  data dir: --dir <path> or env VETKAR_DIR (required)
+// The summaries start in this column (counted from 0), below one another.
+constexpr size_t kSummaryColumn = 32;
+constexpr std::string_view kIndent = "  ";
 
-commands:
-  init                          create schema.md (default), entities/, relations.tsv
-  context                       detected person, machine, project
-  new <id> <type> [label]       create entity
-  label <id> <new label>        change label
-  alias <id> <alias>            add alias
-  unalias <id> <alias>          remove alias
-  link <s> [verb] <o> [note]    add relation (default verb: relates-to)
-  unlink <s> <verb> <o>         remove relation
-  rel <id>                      all relations of an entity
-  who <verb> <id>               subjects having <verb> relation to id
-  find <text>                   search ids, labels, aliases, bodies, notes
-  path <a> <b> [maxdepth=4]     shortest undirected path
-  rm <id> [--cascade]           delete entity; refuses if it has relations
-                                (--cascade removes them too), if it is the only
-                                applies-to target of a preference, if tombstones
-                                point to it, or for tombstones still referenced
-  merge <from> <into>           merge entity, leave redirect tombstone
-  prefs                         effective preferences for current context
-  lint [--clean] [--suggest]    check data; exit 1 on errors
-                                --clean: apply structural fixes (drop unreferenced
-                                tombstones, relates-to duplicated by a typed verb,
-                                transitively redundant part-of) and print each change
-                                --suggest: read-only numbered candidates (superseded,
-                                contradicted, duplicate, orphan) for review
-  --help, --version
-)";
+std::string buildHelpText() {
+  std::string text =
+      "vetkar - file-based knowledge-graph memory for LLM agents\n"
+      "\n"
+      "usage: vetkar [--dir <path>] <command> [args]\n"
+      "  data dir: --dir <path> or env VETKAR_DIR (required)\n"
+      "\n"
+      "commands:\n";
+  for (const CommandRow& row : commandTable()) {
+    if (row.summary.empty()) continue;
+    std::string left = std::string(kIndent) + std::string(row.usage);
+    // A usage too long for its column still keeps one space before the
+    // summary.
+    left.resize(std::max(kSummaryColumn, left.size() + 1), ' ');
+    for (std::string_view line : splitLines(row.summary)) {
+      text += left;
+      text += line;
+      text += '\n';
+      left.assign(kSummaryColumn, ' ');
+    }
+  }
+  text += std::string(kIndent) + "--help, --version\n";
+  return text;
 }
 
-std::string_view versionText() { return "vetkar 0.1.4"; }
+}  // namespace
+
+std::string_view helpText() {
+  static const std::string kText = buildHelpText();
+  return kText;
+}
+
+std::string_view versionText() {
+  static const std::string kText = "vetkar " + std::string(kVersion);
+  return kText;
+}
 
 }  // namespace vetkar

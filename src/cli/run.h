@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/model.h"
+#include "platform/platform.h"
 
 namespace vetkar {
 
@@ -25,10 +27,16 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
 // Locks the data directory (exclusively when `exclusive`, else shared) for
 // as long as `handler` runs on the Store loaded from it, and puts the
 // handler's output and the Store's warnings into `result`, the warnings also
-// when the handler raises. run() uses it for every command but init; other
-// front ends use it for operations of their own.
+// when the handler raises. run() uses it for every row that loads the Store;
+// other front ends use it for operations of their own.
 void runOnStore(const std::string& dir, bool exclusive,
                 const std::function<std::string(Store&)>& handler,
                 RunResult& result);
+
+// Holds the lock of the data directory `dir` (exclusive or shared) for as
+// long as the result lives; waits a while for another vetkar process to let
+// go, then raises.
+std::unique_ptr<platform::DirectoryLock> lockDataDir(const std::string& dir,
+                                                     bool exclusive);
 
 }  // namespace vetkar

@@ -1,0 +1,166 @@
+#include "cli/commands.h"
+
+#include "cli/arguments.h"
+#include "cli/help.h"
+#include "cli/run.h"
+#include "context/context.h"
+#include "core/text.h"
+#include "edit/entity_commands.h"
+#include "edit/link.h"
+#include "edit/merge.h"
+#include "edit/rm.h"
+#include "lint/clean.h"
+#include "lint/report.h"
+#include "lint/suggest.h"
+#include "platform/platform.h"
+#include "query/find.h"
+#include "query/path.h"
+#include "query/prefs.h"
+#include "query/rel.h"
+#include "store/store.h"
+
+namespace vetkar {
+
+namespace {
+
+std::string lint(CommandCall& call) {
+  LintArguments options = parseLintArguments(call.arguments, call.row.usage);
+  std::vector<std::string> pieces;
+  // The clean-up runs first, so the report describes the cleaned data.
+  if (options.clean) pieces.push_back(lintClean(*call.store));
+  LintReport report = lintReport(*call.store);
+  pieces.push_back(std::move(report.text));
+  if (options.suggest)
+    pieces.push_back("suggestions:\n" + lintSuggest(*call.store));
+  if (report.errors > 0) call.status = 1;
+  return join(pieces, "\n");
+}
+
+}  // namespace
+
+const std::vector<CommandRow>& commandTable() {
+  using A = Access;
+  static const std::vector<CommandRow> kRows = {
+      {"init", "init", "create schema.md (default), entities/, relations.tsv",
+       0, A::dataDir,
+       [](CommandCall& call) {
+         platform::createDirectories(call.dir);
+         auto lock = lockDataDir(call.dir, true);
+         return initStore(call.dir);
+       }},
+      {"context", "context", "detected person, machine, project", 0, A::reads,
+       [](CommandCall& call) {
+         return contextCommand(*call.store, call.currentDirectory);
+       }},
+      {"new", "new <id> <type> [label]", "create entity", 2, A::writes,
+       [](CommandCall& call) {
+         const std::vector<std::string>& a = call.arguments;
+         return newEntity(*call.store, a[1], a[2], joinArguments(a, 3));
+       }},
+      {"label", "label <id> <new label>", "change label", 2, A::writes,
+       [](CommandCall& call) {
+         const std::vector<std::string>& a = call.arguments;
+         return labelEntity(*call.store, a[1], joinArguments(a, 2));
+       }},
+      {"alias", "alias <id> <alias>", "add alias", 2, A::writes,
+       [](CommandCall& call) {
+         const std::vector<std::string>& a = call.arguments;
+         return addAlias(*call.store, a[1], joinArguments(a, 2));
+       }},
+      {"unalias", "unalias <id> <alias>", "remove alias", 2, A::writes,
+       [](CommandCall& call) {
+         const std::vector<std::string>& a = call.arguments;
+         return removeAlias(*call.store, a[1], joinArguments(a, 2));
+       }},
+      {"link", "link <s> [verb] <o> [note]",
+       "add relation (default verb: relates-to)", 2, A::writes,
+       [](CommandCall& call) {
+         const std::vector<std::string>& a = call.arguments;
+         if (a.size() == 3)
+           return link(*call.store, a[1], "relates-to", a[2], "");
+         return link(*call.store, a[1], a[2], a[3], joinArguments(a, 4));
+       }},
+      {"unlink", "unlink <s> <verb> <o>", "remove relation", 3, A::writes,
+       [](CommandCall& call) {
+         const std::vector<std::string>& a = call.arguments;
+         return unlink(*call.store, a[1], a[2], a[3]);
+       }},
+      {"rel", "rel <id>", "all relations of an entity", 1, A::reads,
+       [](CommandCall& call) { return rel(*call.store, call.arguments[1]); }},
+      {"who", "who <verb> <id>", "subjects having <verb> relation to id", 2,
+       A::reads,
+       [](CommandCall& call) {
+         return who(*call.store, call.arguments[1], call.arguments[2]);
+       }},
+      {"find", "find <text>", "search ids, labels, aliases, bodies, notes", 1,
+       A::reads,
+       [](CommandCall& call) {
+         return find(*call.store, joinArguments(call.arguments, 1));
+       }},
+      {"path", "path <a> <b> [maxdepth=4]", "shortest undirected path", 2,
+       A::reads,
+       [](CommandCall& call) {
+         const std::vector<std::string>& a = call.arguments;
+         int64_t maxdepth = a.size() > 3 ? parseMaxDepth(a[3]) : 4;
+         return path(*call.store, a[1], a[2], maxdepth);
+       }},
+      {"rm", "rm <id> [--cascade]",
+       "delete entity; refuses if it has relations\n"
+       "(--cascade removes them too), if it is the only\n"
+       "applies-to target of a preference, if tombstones\n"
+       "point to it, or for tombstones still referenced",
+       1, A::writes,
+       [](CommandCall& call) {
+         RmArguments parsed = parseRmArguments(call.arguments, call.row.usage);
+         return rm(*call.store, parsed.id, parsed.cascade);
+       }},
+      {"merge", "merge <from> <into>", "merge entity, leave redirect tombstone",
+       2, A::writes,
+       [](CommandCall& call) {
+         return merge(*call.store, call.arguments[1], call.arguments[2]);
+       }},
+      {"prefs", "prefs", "effective preferences for current context", 0,
+       A::reads,
+       [](CommandCall& call) {
+         return prefs(*call.store, call.currentDirectory);
+       }},
+      {"lint", "lint [--clean] [--suggest]",
+       "check data; exit 1 on errors\n"
+       "--clean: apply structural fixes (drop unreferenced\n"
+       "tombstones, relates-to duplicated by a typed verb,\n"
+       "transitively redundant part-of) and print each change\n"
+       "--suggest: read-only numbered candidates (superseded,\n"
+       "contradicted, duplicate, orphan) for review",
+       0, A::writesWithClean, lint},
+      {"help", "help", "", 0, A::noDataDir,
+       [](CommandCall&) { return std::string(helpText()); }},
+      {"version", "version", "", 0, A::noDataDir,
+       [](CommandCall&) { return std::string(versionText()); }},
+  };
+  return kRows;
+}
+
+const CommandRow* findCommand(std::string_view name) {
+  for (const CommandRow& row : commandTable())
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+bool needsExclusiveLock(const CommandRow& row,
+                        const std::vector<std::string>& arguments) {
+  switch (row.access) {
+    case Access::writes:
+      return true;
+    case Access::writesWithClean:
+      for (size_t i = 1; i < arguments.size(); ++i)
+        if (arguments[i] == "--clean") return true;
+      return false;
+    case Access::noDataDir:
+    case Access::dataDir:
+    case Access::reads:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace vetkar
