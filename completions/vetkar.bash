@@ -8,7 +8,7 @@
 # the id lookup globs only the names that start with the word being typed,
 # so it stays quick on a memory of 100,000 entities.
 
-_vetkar_commands="init context new label alias unalias link unlink rel who find path rm merge prefs lint"
+_vetkar_commands="init context new label alias unalias body link unlink rel who find path show list rm merge prefs lint help"
 
 # Removes shell quoting from a word as typed (enough for paths: quotes,
 # backslash escapes and a leading ~/) without evaluating it.
@@ -182,6 +182,7 @@ _vetkar() {
   if [[ $cur == -* ]]; then
     case $command in
       rm) _vetkar_add_words "--cascade --dir" "$cur" ;;
+      list) _vetkar_add_words "--all --dir" "$cur" ;;
       lint) _vetkar_add_words "--clean --suggest --dir" "$cur" ;;
       *) _vetkar_add_words "--dir" "$cur" ;;
     esac
@@ -189,7 +190,7 @@ _vetkar() {
   fi
 
   case $command:$position in
-    label:1 | alias:1 | unalias:1 | rel:1 | merge:[12] | path:[12] | unlink:[13] | who:2 | link:1)
+    label:1 | alias:1 | unalias:1 | body:1 | rel:1 | show:1 | merge:[12] | path:[12] | unlink:[13] | who:2 | link:1)
       _vetkar_add_ids "$dir" "$cur"
       ;;
     unlink:2 | who:1)
@@ -197,6 +198,9 @@ _vetkar() {
       ;;
     new:2)
       _vetkar_add_schema_names "$dir" type "$cur"
+      ;;
+    help:1)
+      _vetkar_add_words "$_vetkar_commands" "$cur"
       ;;
     link:2)
       # The verb is optional: the second word is a verb or the object.
@@ -222,6 +226,16 @@ _vetkar() {
       done
       ((ids == 0)) && _vetkar_add_ids "$dir" "$cur"
       ((ids > 0 && cascade == 0)) && _vetkar_add_words "--cascade" "$cur"
+      ;;
+    list:*)
+      # One type, and --all before or after it.
+      local types=0 all=0
+      for ((i = 1; i < ${#args[@]}; i++)); do
+        ((i == position)) && continue
+        if [[ ${args[i]} == --all ]]; then all=1; else ((types++)); fi
+      done
+      ((types == 0)) && _vetkar_add_schema_names "$dir" type "$cur"
+      ((all == 0)) && _vetkar_add_words "--all" "$cur"
       ;;
     lint:*)
       local -a unused=()

@@ -126,6 +126,11 @@ struct ChildResult {
 ChildResult runProgram(const std::vector<std::string>& arguments,
                        const std::string& workingDirectory);
 
+// All of standard input, up to its end, as bytes (Windows: text typed into
+// a console comes as UTF-8, up to a line that starts with Ctrl+Z). Raises
+// IoError naming "standard input" when it cannot be read.
+std::string readStandardInput();
+
 void writeStandardOutput(std::string_view text);
 void writeStandardError(std::string_view text);
 

@@ -55,18 +55,12 @@ Entity parseEntity(std::string_view text, std::string_view stem) {
   if (entity.type.empty()) fail("front-matter has no type");
   if (entity.label.empty()) entity.label = entity.id;
 
-  // The body is everything after the closing line, less its outer breaks.
-  std::string_view body;
+  // The body is everything after the closing line.
   if (closing + 1 < lines.size()) {
     size_t start =
         static_cast<size_t>(lines[closing + 1].data() - normalized.data());
-    body = std::string_view(normalized).substr(start);
+    entity.body = normalizeBody(std::string_view(normalized).substr(start));
   }
-  while (!body.empty() && (body.front() == '\n' || body.front() == '\r'))
-    body.remove_prefix(1);
-  while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
-    body.remove_suffix(1);
-  entity.body = body;
   entity.file = stem;
   return entity;
 }
@@ -80,6 +74,23 @@ std::string formatEntity(const Entity& entity) {
   text += "---\n";
   if (!entity.body.empty()) text += entity.body + "\n";
   return text;
+}
+
+std::string normalizeBody(std::string_view text) {
+  size_t first = text.find_first_not_of("\r\n");
+  if (first == std::string_view::npos) return "";
+  text = text.substr(first, text.find_last_not_of("\r\n") - first + 1);
+  std::string body;
+  body.reserve(text.size());
+  // Whole runs between the "\r\n" pairs, each followed by its "\n".
+  while (true) {
+    size_t pair = text.find("\r\n");
+    if (pair == std::string_view::npos) break;
+    body.append(text.substr(0, pair));
+    text.remove_prefix(pair + 1);
+  }
+  body.append(text);
+  return body;
 }
 
 std::string entityPath(const Store& store, std::string_view id) {

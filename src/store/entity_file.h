@@ -17,6 +17,11 @@ Entity parseEntity(std::string_view text, std::string_view stem);
 
 std::string formatEntity(const Entity& entity);
 
+// The body that `text`, written after an entity's front-matter, reads back
+// as: "\r\n" becomes "\n", and the line breaks before its first line and
+// after its last are dropped. parseEntity gives every body this form.
+std::string normalizeBody(std::string_view text);
+
 // dir/entities/<id>.md
 std::string entityPath(const Store& store, std::string_view id);
 
@@ -40,7 +45,8 @@ void requireSavableEntity(const Store& store, const Entity& entity);
 // Puts the entity into the Store under its id (keeping an existing position)
 // and writes its file, entities/<id>.md, atomically. An entity read from a
 // file of another name moves: that file is deleted once the new one is in
-// place, unless its name now leads to the new one (names that ignore case). Refuses, before writing, what requireSavableEntity refuses.
+// place, unless its name now leads to the new one (names that ignore case).
+// Refuses, before writing, what requireSavableEntity refuses.
 void saveEntity(Store& store, const Entity& entity);
 
 // The file an entity was loaded from, dir/entities/<file>.md. Commands that

@@ -46,18 +46,22 @@ Command words, and the options that may stand before them:
 
   $ comp vetkar ''
   alias
+  body
   context
   find
+  help
   init
   label
   link
   lint
+  list
   merge
   new
   path
   prefs
   rel
   rm
+  show
   unalias
   unlink
   who
@@ -65,6 +69,7 @@ Command words, and the options that may stand before them:
   label
   link
   lint
+  list
   $ comp vetkar -
   --dir
   --help
@@ -163,6 +168,33 @@ that are not given yet, and nothing for free text.
   --clean
   $ comp vetkar --dir mem find ''
 
+show and body take an id; list a type and --all, each once, in any order;
+help a command word.
+
+  $ comp vetkar --dir mem show a
+  alex
+  alice
+  $ comp vetkar --dir mem body n
+  notes-app
+  $ comp vetkar --dir mem list ''
+  --all
+  concept
+  machine
+  person
+  preference
+  project
+  $ comp vetkar --dir mem list --all p
+  person
+  preference
+  project
+  $ comp vetkar --dir mem list person ''
+  --all
+  $ comp vetkar --dir mem list -
+  --all
+  --dir
+  $ comp vetkar help s
+  show
+
 zsh: a real interactive zsh with the completion system, driven through a
 pseudo-terminal; each line is followed by the candidates Tab offers.
 
@@ -172,6 +204,7 @@ pseudo-terminal; each line is followed by the candidates Tab offers.
   label
   link
   lint
+  list
   == [vetkar --dir ]
   home
   mem
@@ -211,6 +244,27 @@ pseudo-terminal; each line is followed by the candidates Tab offers.
   --cascade
   == [vetkar --dir mem lint --clean ]
   --suggest
+  $ zcomp 'vetkar --dir mem show a' 'vetkar --dir mem body n' 'vetkar --dir mem list ' 'vetkar --dir mem list --all p' 'vetkar --dir mem list person ' 'vetkar help s'
+  == [vetkar --dir mem show a]
+  alex
+  alice
+  == [vetkar --dir mem body n]
+  notes-app
+  == [vetkar --dir mem list ]
+  --all
+  concept
+  machine
+  person
+  preference
+  project
+  == [vetkar --dir mem list --all p]
+  person
+  preference
+  project
+  == [vetkar --dir mem list person ]
+  --all
+  == [vetkar help s]
+  show
 
 fish: `complete -C` prints what Tab would offer for a command line
 (directories carry a description after a tab, cut off here).
@@ -222,6 +276,7 @@ fish: `complete -C` prints what Tab would offer for a command line
   label
   link
   lint
+  list
   $ fcomp 'vetkar --dir '
   home/
   mem/
@@ -256,6 +311,26 @@ fish: `complete -C` prints what Tab would offer for a command line
   --cascade
   $ fcomp 'vetkar --dir mem lint --clean '
   --suggest
+  $ fcomp 'vetkar --dir mem show a'
+  alex
+  alice
+  $ fcomp 'vetkar --dir mem body n'
+  notes-app
+  $ fcomp 'vetkar --dir mem list ' | sort
+  --all
+  concept
+  machine
+  person
+  preference
+  project
+  $ fcomp 'vetkar --dir mem list --all p'
+  person
+  preference
+  project
+  $ fcomp 'vetkar --dir mem list person '
+  --all
+  $ fcomp 'vetkar help s'
+  show
 
 A memory of 100,000 entities: every shell lists all ids, with nothing typed
 yet, within a few seconds (the bound is loose; a script that spent a process

@@ -34,6 +34,7 @@ Debian's zsh is built with.
   label
   link
   lint
+  list
   == [vetkar --dir mem rel a]
   alex
   alice
@@ -67,6 +68,7 @@ time vetkar is completed, as Tab would.
   label
   link
   lint
+  list
   alex
   alice
   owned-by
@@ -78,6 +80,7 @@ fish, with no configuration of its own, looks in its vendor directory:
   label
   link
   lint
+  list
   alex
   alice
   owned-by

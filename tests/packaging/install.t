@@ -81,7 +81,7 @@ environment variable the tool reads.
 
   $ vetkar --help | sed -n '/^commands:/,$s/^  \([a-z][a-z]*\) .*/\1/p' > commands
   $ wc -l < commands
-  16
+  19
   $ sed -n '/^COMMANDS/,/^OPTIONS/s/^       \([a-z][a-z]*\)\( .*\)*$/\1/p' vetkar.1.txt | diff commands -
   $ for name in VETKAR_DIR MEMORY_PERSON VETKAR_MACHINE; do
   >   sed -n '/^ENVIRONMENT/,/^FILES/p' vetkar.1.txt | grep -qx "       $name" || echo "missing $name"
