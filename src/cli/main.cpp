@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/front_end.h"
 #include "cli/run.h"
 #include "core/error.h"
 #include "platform/platform.h"
@@ -16,39 +17,25 @@ void printWarnings(const std::vector<std::string>& warnings) {
     vetkar::platform::writeStandardError("warning: " + warning + "\n");
 }
 
+void printError(const char* message) {
+  vetkar::platform::writeStandardError(vetkar::errorLine(message) + "\n");
+}
+
 int runFrontEnd(int argc, char** argv) {
   using namespace vetkar;
-  std::string dir = platform::environmentVariable("VETKAR_DIR").value_or("");
-  std::vector<std::string> commandLine =
-      platform::commandLineArguments(argc, argv);
-  std::vector<std::string> arguments;
-  for (size_t i = 0; i < commandLine.size(); ++i) {
-    std::string& argument = commandLine[i];
-    if (argument == "--dir") {
-      if (i + 1 == commandLine.size()) {
-        platform::writeStandardError("vetkar: error: --dir needs a path\n");
-        return 1;
-      }
-      dir = std::move(commandLine[++i]);
-    } else if (argument.rfind("--dir=", 0) == 0) {
-      dir = argument.substr(6);
-    } else {
-      arguments.push_back(std::move(argument));
-    }
-  }
-
   RunResult result;
   try {
+    CommandLine line =
+        takeDirOption(platform::commandLineArguments(argc, argv),
+                      platform::environmentVariable("VETKAR_DIR").value_or(""));
     std::string currentDirectory = platform::currentDirectory();
-    run(dir, arguments, currentDirectory, result);
+    run(line.dir, line.arguments, currentDirectory, result);
   } catch (const VetkarError& error) {
     printWarnings(result.warnings);
-    platform::writeStandardError(std::string("vetkar: error: ") + error.what() +
-                                 "\n");
+    printError(error.what());
     return 1;
   } catch (const std::exception& error) {
-    platform::writeStandardError(std::string("vetkar: error: ") + error.what() +
-                                 "\n");
+    printError(error.what());
     return 1;
   }
   printWarnings(result.warnings);

@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/front_end.h"
 #include "cli/help.h"
 #include "core/error.h"
 #include "core/model.h"
@@ -53,8 +54,10 @@ bool asksForHelp(const std::string& argument) {
 
 std::unique_ptr<platform::DirectoryLock> lockDataDir(const std::string& dir,
                                                      bool exclusive) {
+  // The entities folder is the gate that lets a waiting writer in before
+  // readers that come after it.
   auto lock = platform::lockDirectory(
-      dir,
+      dir, platform::joinPath(dir, "entities"),
       exclusive ? platform::LockMode::exclusive : platform::LockMode::shared,
       kLockTimeoutMilliseconds);
   if (!lock) fail("data dir is locked by another vetkar process: " + dir);
@@ -84,7 +87,7 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
     result.output = call(nullptr);
     return;
   }
-  if (dir.empty()) fail("no data dir: pass --dir <path> or set VETKAR_DIR");
+  requireDirGiven(dir);
   if (row != nullptr && row->access == Access::dataDir) {
     result.output = call(nullptr);
     return;
@@ -92,7 +95,7 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
   if (row != nullptr && row->readsInput) {
     // Arguments that cannot run are refused before waiting for the input.
     requireArgs(arguments, row->needed, row->usage);
-    input = platform::readStandardInput();
+    input = platform::readAllStandardInput();
   }
   runOnStore(
       dir, row != nullptr && needsExclusiveLock(*row, arguments),

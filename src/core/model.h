@@ -147,6 +147,9 @@ struct Store {
   std::vector<Relation> relations;
   std::vector<std::string> malformedLines;  // "line <n>: <line>"
   std::vector<std::string> entityErrors;
+  // Ids held by more than one entity file, each with the stems of the files
+  // that lost it to the first, in file-name order.
+  std::unordered_map<std::string, std::vector<std::string>> duplicateFiles;
   std::vector<std::string> warnings;  // printed by the front end
 };
 

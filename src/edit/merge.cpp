@@ -83,12 +83,15 @@ std::string merge(Store& store, const std::string& from,
   tombstone.aliases.clear();
   tombstone.body = "Merged into " + target + ".";
 
-  // Both saves must be possible before the first one writes.
+  // Both saves must be possible before the first one writes, and the three
+  // files change together or not at all.
   requireSavableEntity(store, survivor);
   requireSavableEntity(store, tombstone);
-  saveEntity(store, survivor);
-  saveEntity(store, tombstone);
-  saveRelations(store);
+  FileChange change;
+  saveEntity(store, survivor, change);
+  saveEntity(store, tombstone, change);
+  saveRelations(store, change);
+  change.commit();
   return "merged " + from + " into " + target;
 }
 

@@ -99,17 +99,21 @@ std::string rm(Store& store, const std::string& id, bool cascade) {
   const Entity entity = *found;
   RemovalObstacles obstacles = findRemovalObstacles(store, id);
   refuseIfBlocked(entity, obstacles, cascade);
+  // Another copy would take its place at the next load.
+  requireSingleEntityFile(store, id);
 
   std::vector<std::string> result;
+  FileChange change;
   if (!obstacles.touching.empty()) {
     std::erase_if(store.relations, [&](const Relation& relation) {
       return relation.subject == id || relation.object == id;
     });
-    saveRelations(store);
+    saveRelations(store, change);
     for (const Relation& relation : obstacles.touching)
       result.push_back("removed relation " + relationLine(relation));
   }
-  platform::removeFile(loadedEntityPath(store, entity));
+  change.remove(loadedEntityPath(store, entity));
+  change.commit();
   store.entities.erase(id);
   result.push_back("removed entities/" + entity.file + ".md");
   return join(result, "\n");

@@ -152,7 +152,8 @@ void dropImpliedPartOf(std::vector<Relation>& relations,
 // Counting the references to each tombstone and always taking the earliest
 // unreferenced one in entity order removes them in the order of repeated
 // passes from the first entity, without repeating the passes.
-void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines) {
+void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines,
+                                FileChange& change) {
   struct Tombstone {
     std::string id, redirect;
     size_t references = 0;
@@ -187,8 +188,10 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines) {
     const Entity* entity = store.entities.find(tombstone.id);
     // The file it was read from, never another one that its id names.
     std::string file = entity->file;
+    // Another copy would take its place at the next load.
+    requireSingleEntityFile(store, tombstone.id);
     std::string path = loadedEntityPath(store, *entity);
-    if (platform::pathExists(path)) platform::removeFile(path);
+    if (platform::pathExists(path)) change.remove(path);
     store.entities.erase(tombstone.id);
     lines.push_back("removed tombstone entities/" + file + ".md (merged into " +
                     tombstone.redirect + ", unreferenced)");
@@ -206,11 +209,14 @@ std::string lintClean(Store& store) {
   // Both passes work inside the Store's list (a copy would double the
   // largest thing in memory) and only ever remove relations, moving a note
   // onto another just when they remove one.
+  // relations.tsv and the deletions change together or not at all.
+  FileChange change;
   size_t before = store.relations.size();
   dropCoveredRelatesTo(store.relations, lines);
   dropImpliedPartOf(store.relations, lines);
-  if (store.relations.size() != before) saveRelations(store);
-  dropUnreferencedTombstones(store, lines);
+  if (store.relations.size() != before) saveRelations(store, change);
+  dropUnreferencedTombstones(store, lines, change);
+  change.commit();
   if (lines.empty()) return "nothing to clean";
   return join(lines, "\n");
 }

@@ -253,8 +253,22 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
 }
 
 TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {
+  std::string dir = makeDir("mem");
+  write(fs::path(dir) / "entities" / "old.md",
+        "---\nid: t\ntype: concept\nredirect: x\n---\n");
+  write(fs::path(dir) / "entities" / "x.md",
+        "---\nid: x\ntype: concept\n---\n");
+  Store store = loadStore(dir);
+  EXPECT_EQ(lintClean(store),
+            "removed tombstone entities/old.md (merged into x, unreferenced)");
+  EXPECT_EQ(listEntities(dir), std::vector<std::string>{"x.md"});
+  EXPECT_EQ(ids(store), std::vector<std::string>{"x"});
+}
+
+TEST_F(CleanTest, TombstoneWhoseIdAnotherFileHoldsIsRefusedWithNothingChanged) {
   // old.md holds the tombstone t and sorts before t.md, which then loses as
-  // a duplicate of t: t.md is someone's data and must stay.
+  // a duplicate of t: deleting old.md would bring t.md's t back, and t.md is
+  // someone's data. The covered relation stays too.
   std::string dir = makeDir("mem");
   write(fs::path(dir) / "entities" / "old.md",
         "---\nid: t\ntype: concept\nredirect: x\n---\n");
@@ -262,11 +276,15 @@ TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {
         "---\nid: t\ntype: concept\n---\nkeep me\n");
   write(fs::path(dir) / "entities" / "x.md",
         "---\nid: x\ntype: concept\n---\n");
+  std::string relations = "x\tpart-of\ty\nx\trelates-to\ty\n";
+  write(fs::path(dir) / "relations.tsv", relations);
   Store store = loadStore(dir);
-  EXPECT_EQ(lintClean(store),
-            "removed tombstone entities/old.md (merged into x, unreferenced)");
-  EXPECT_EQ(listEntities(dir), (std::vector<std::string>{"t.md", "x.md"}));
-  EXPECT_EQ(ids(store), std::vector<std::string>{"x"});
+  EXPECT_EQ(testing::raisedMessage([&] { lintClean(store); }),
+            "refusing to change t: 2 files hold its id (entities/old.md, "
+            "entities/t.md); keep one of them first");
+  EXPECT_EQ(listEntities(dir),
+            (std::vector<std::string>{"old.md", "t.md", "x.md"}));
+  EXPECT_EQ(read(fs::path(dir) / "relations.tsv"), relations);
   EXPECT_EQ(read(fs::path(dir) / "entities" / "t.md"),
             "---\nid: t\ntype: concept\n---\nkeep me\n");
 }

@@ -57,6 +57,70 @@ TEST(JsonRpc, ErrorCodes) {
   for (const Case& c : cases) EXPECT_EQ(reply(c.line), c.response) << c.line;
 }
 
+// Messages built to break a parser: each gets its error, and the next
+// message is still answered.
+TEST(JsonRpc, HostileMessagesAreAnsweredWithErrors) {
+  auto nested = [](int depth) {
+    return R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":)" +
+           std::string(depth, '[') + std::string(depth, ']') + "}}";
+  };
+  const std::string tooDeep =
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: nested deeper than 64 levels"}})";
+  const std::string parseError =
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})";
+  struct Case {
+    std::string line;
+    std::string response;
+  } cases[] = {
+      // The message object and params take two levels of the 64.
+      {nested(62), "(answered)"},
+      {nested(63), tooDeep},
+      {std::string(100000, '['), tooDeep},
+      {nested(100000), tooDeep},
+      // Brackets inside strings are text, not nesting.
+      {R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":")" +
+           std::string(1000, '[') + R"(\""}})",
+       "(answered)"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"n":)" +
+           std::string(10000, '9') + "}}",
+       parseError},
+      {R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"n":1e400}})",
+       parseError},
+      {R"({"jsonrpc":"2.0","id":)" + std::string(10000, '7') +
+           R"(,"method":"m"})",
+       parseError},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"\xc3\x28\"}", parseError},
+  };
+  for (const Case& c : cases) {
+    std::string got = reply(c.line);
+    if (c.response == "(answered)")
+      EXPECT_EQ(got.rfind(R"({"jsonrpc":"2.0","id":1,"result":)", 0), 0u)
+          << got.substr(0, 200);
+    else
+      EXPECT_EQ(got, c.response) << c.line.substr(0, 80);
+  }
+  EXPECT_EQ(
+      reply(R"({"jsonrpc":"2.0","id":2,"method":"m"})"),
+      R"({"jsonrpc":"2.0","id":2,"result":{"method":"m","params":null}})");
+}
+
+TEST(JsonRpc, BatchesWhenAccepted) {
+  auto batch = [](std::string_view line) {
+    return handleMessageLine(line, echo, true).value_or("(none)");
+  };
+  EXPECT_EQ(
+      batch(R"([{"jsonrpc":"2.0","id":1,"method":"m"},7,)"
+            R"({"jsonrpc":"2.0","method":"note"},)"
+            R"({"jsonrpc":"2.0","id":2,"method":"bad"}])"),
+      R"([{"jsonrpc":"2.0","id":1,"result":{"method":"m","params":null}},)"
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}},)"
+      R"({"jsonrpc":"2.0","id":2,"error":{"code":-32602,"message":"Invalid params: x"}}])");
+  EXPECT_EQ(
+      batch("[]"),
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})");
+  EXPECT_EQ(batch(R"([{"jsonrpc":"2.0","method":"note"}])"), "(none)");
+}
+
 TEST(JsonRpc, NotificationsResponsesAndBlankLinesGetNoAnswer) {
   for (const char* line :
        {R"({"jsonrpc":"2.0","method":"notifications/initialized"})",

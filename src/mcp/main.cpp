@@ -1,49 +1,63 @@
 // vetkar-mcp: the memory as MCP tools over standard input and output, one
 // JSON-RPC message per line. Only protocol messages go to standard output.
 
-#include <iostream>
+#include <exception>
 #include <string>
+#include <vector>
 
-#include "mcp/json_rpc.h"
+#include "cli/front_end.h"
+#include "cli/version.h"
+#include "mcp/line_reader.h"
 #include "mcp/server.h"
 #include "platform/platform.h"
+#include "store/store.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+const char kUsage[] =
+    "usage: vetkar-mcp [--dir <path>]\n"
+    "Serves the vetkar memory in <path> (default: $VETKAR_DIR) as MCP tools\n"
+    "over standard input and output, one JSON-RPC message per line.\n";
+
+int serve(int argc, char** argv) {
   using namespace vetkar;
-  std::string dir = platform::environmentVariable("VETKAR_DIR").value_or("");
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--dir" && i + 1 < argc) {
-      dir = argv[++i];
-    } else if (argument.rfind("--dir=", 0) == 0) {
-      dir = argument.substr(6);
-    } else {
-      platform::writeStandardError("usage: vetkar-mcp [--dir <path>]\n");
+  mcp::Session session;
+  try {
+    CommandLine line =
+        takeDirOption(platform::commandLineArguments(argc, argv),
+                      platform::environmentVariable("VETKAR_DIR").value_or(""));
+    for (const std::string& word : line.arguments) {
+      if (word == "--help" || word == "-h") {
+        platform::writeStandardOutput(kUsage);
+        return 0;
+      }
+      if (word == "--version" || word == "-V") {
+        platform::writeStandardOutput("vetkar-mcp " + std::string(kVersion) +
+                                      "\n");
+        return 0;
+      }
+      platform::writeStandardError(kUsage);
       return 1;
     }
-  }
-  if (dir.empty()) {
-    platform::writeStandardError(
-        "vetkar: error: no data dir: pass --dir <path> or set VETKAR_DIR\n");
+    requireDirGiven(line.dir);
+    // A server that would refuse every call says so once, at the start.
+    requireDataDir(line.dir);
+    session.context = mcp::ToolContext{line.dir, platform::currentDirectory()};
+  } catch (const std::exception& error) {
+    platform::writeStandardError(errorLine(error.what()) + "\n");
     return 1;
   }
 
-  mcp::ToolContext context{dir, ""};
-  try {
-    context.currentDirectory = platform::currentDirectory();
-  } catch (const std::exception& error) {
-    platform::writeStandardError(std::string("vetkar: error: ") + error.what() +
-                                 "\n");
-    return 1;
-  }
-  auto handler = [&](const std::string& method, const mcp::Json& params) {
-    return mcp::handleMethod(context, method, params);
-  };
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (auto reply = mcp::handleMessageLine(line, handler))
-      platform::writeStandardOutput(*reply + "\n");
+  mcp::LineReader reader(platform::readStandardInput, mcp::kMaxMessageBytes);
+  while (std::optional<mcp::InputLine> line = reader.next()) {
+    std::optional<std::string> reply =
+        line->tooLong ? mcp::tooLongReply()
+                      : mcp::handleLine(session, line->text);
+    if (reply) platform::writeStandardOutput(*reply + "\n");
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return serve(argc, argv); }

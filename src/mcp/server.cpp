@@ -1,6 +1,6 @@
 #include "mcp/server.h"
 
-#include "cli/help.h"
+#include "cli/version.h"
 
 namespace vetkar::mcp {
 
@@ -22,13 +22,6 @@ const char kInstructions[] =
     "Record what you learn with new, link (verbs and types are declared in "
     "the memory's schema.md) and set-body; run lint to check the memory.";
 
-std::string serverVersion() {
-  // versionText is "vetkar <version>".
-  std::string text(versionText());
-  size_t space = text.find(' ');
-  return space == std::string::npos ? text : text.substr(space + 1);
-}
-
 Json initialize(const Json& params) {
   std::string version = kLatestProtocolVersion;
   if (params.is_object() && params.contains("protocolVersion") &&
@@ -37,18 +30,21 @@ Json initialize(const Json& params) {
     for (const char* supported : kSupportedVersions)
       if (asked == supported) version = asked;
   }
-  return Json{
-      {"protocolVersion", version},
-      {"capabilities", {{"tools", {{"listChanged", false}}}}},
-      {"serverInfo", {{"name", "vetkar"}, {"version", serverVersion()}}},
-      {"instructions", kInstructions}};
+  return Json{{"protocolVersion", version},
+              {"capabilities", {{"tools", {{"listChanged", false}}}}},
+              {"serverInfo", {{"name", "vetkar"}, {"version", kVersion}}},
+              {"instructions", kInstructions}};
 }
 
 }  // namespace
 
-Json handleMethod(const ToolContext& context, const std::string& method,
+Json handleMethod(Session& session, const std::string& method,
                   const Json& params) {
-  if (method == "initialize") return initialize(params);
+  if (method == "initialize") {
+    Json result = initialize(params);
+    session.protocolVersion = result["protocolVersion"];
+    return result;
+  }
   if (method == "ping") return Json::object();
   if (method == "tools/list") return listTools();
   if (method == "tools/call") {
@@ -57,10 +53,22 @@ Json handleMethod(const ToolContext& context, const std::string& method,
       throw RpcError(kInvalidParams, "Invalid params: tools/call needs a name");
     Json arguments =
         params.contains("arguments") ? params["arguments"] : Json();
-    return callTool(context, params["name"].get<std::string>(), arguments);
+    return callTool(session.context, params["name"].get<std::string>(),
+                    arguments);
   }
   if (method.rfind("notifications/", 0) == 0) return Json();
   throw RpcError(kMethodNotFound, "Method not found: " + method);
+}
+
+std::optional<std::string> handleLine(Session& session, std::string_view line) {
+  // JSON-RPC batches were part of the 2025-03-26 revision alone.
+  bool batches = session.protocolVersion == "2025-03-26";
+  return handleMessageLine(
+      line,
+      [&](const std::string& method, const Json& params) {
+        return handleMethod(session, method, params);
+      },
+      batches);
 }
 
 }  // namespace vetkar::mcp

@@ -5,9 +5,12 @@
 namespace vetkar::mcp {
 namespace {
 
+Session unusedDir() { return Session{ToolContext{"unused", "/"}, ""}; }
+
 std::string errorOf(const std::string& method, const Json& params) {
   try {
-    handleMethod(ToolContext{"unused", "/"}, method, params);
+    Session session = unusedDir();
+    handleMethod(session, method, params);
   } catch (const RpcError& error) {
     return std::to_string(error.code()) + " " + error.what();
   }
@@ -15,7 +18,7 @@ std::string errorOf(const std::string& method, const Json& params) {
 }
 
 TEST(McpServer, InitializeAnswersTheVersionAskedForWhenKnown) {
-  ToolContext context{"unused", "/"};
+  Session context = unusedDir();
   for (const char* version :
        {"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"}) {
     Json result =
@@ -33,8 +36,8 @@ TEST(McpServer, InitializeAnswersTheVersionAskedForWhenKnown) {
 }
 
 TEST(McpServer, ToolListHasOneSchemaPerTool) {
-  Json tools =
-      handleMethod(ToolContext{"unused", "/"}, "tools/list", Json())["tools"];
+  Session session = unusedDir();
+  Json tools = handleMethod(session, "tools/list", Json())["tools"];
   std::vector<std::string> names;
   for (const Json& tool : tools) {
     names.push_back(tool["name"]);
@@ -53,28 +56,86 @@ TEST(McpServer, ToolListHasOneSchemaPerTool) {
   EXPECT_EQ(tools[7]["annotations"]["destructiveHint"], true);  // rm
 }
 
-TEST(McpServer, BadCallsAreProtocolErrors) {
+TEST(McpServer, UnknownToolsAndMethodsAreProtocolErrors) {
   EXPECT_EQ(errorOf("tools/call", Json::object()),
             "-32602 Invalid params: tools/call needs a name");
   EXPECT_EQ(errorOf("tools/call", Json{{"name", "frob"}}),
             "-32602 Unknown tool: frob");
-  EXPECT_EQ(errorOf("tools/call",
-                    Json{{"name", "rel"}, {"arguments", Json::object()}}),
-            "-32602 Invalid params: rel needs 'id'");
-  EXPECT_EQ(
-      errorOf("tools/call", Json{{"name", "rel"}, {"arguments", {{"id", 3}}}}),
-      "-32602 Invalid params: 'id' must be a string");
-  EXPECT_EQ(
-      errorOf("tools/call",
-              Json{{"name", "path"},
-                   {"arguments", {{"a", "x"}, {"b", "y"}, {"maxdepth", "4"}}}}),
-      "-32602 Invalid params: 'maxdepth' must be an integer");
-  EXPECT_EQ(
-      errorOf("tools/call", Json{{"name", "rel"},
-                                 {"arguments", {{"id", "x"}, {"extra", 1}}}}),
-      "-32602 Invalid params: rel takes no argument 'extra'");
   EXPECT_EQ(errorOf("resources/list", Json()),
             "-32601 Method not found: resources/list");
+}
+
+// The model picked the arguments, so it gets the refusal as a result it can
+// act on; the directory is never reached.
+TEST(McpServer, ArgumentsThatDoNotFitAreToolErrors) {
+  struct Case {
+    const char* tool;
+    Json arguments;
+    const char* text;
+  } cases[] = {
+      {"rel", Json::object(),
+       "vetkar: error: missing argument: id (rel takes id)"},
+      {"new", Json{{"type", "person"}},
+       "vetkar: error: missing argument: id (new takes id, type, label?)"},
+      {"rel", Json{{"id", 3}},
+       "vetkar: error: argument id must be a string (rel takes id)"},
+      {"path", Json{{"a", "x"}, {"b", "y"}, {"maxdepth", "4"}},
+       "vetkar: error: argument maxdepth must be an integer "
+       "(path takes a, b, maxdepth?)"},
+      {"path", Json{{"a", "x"}, {"b", "y"}, {"maxdepth", 2.5}},
+       "vetkar: error: argument maxdepth must be an integer "
+       "(path takes a, b, maxdepth?)"},
+      {"rm", Json{{"id", "x"}, {"cascade", "yes"}},
+       "vetkar: error: argument cascade must be a boolean "
+       "(rm takes id, cascade?)"},
+      {"rel", Json{{"id", "x"}, {"extra", 1}},
+       "vetkar: error: unknown argument: extra (rel takes id)"},
+      {"rel", Json::array({"x"}),
+       "vetkar: error: arguments must be an object (rel takes id)"},
+  };
+  for (const Case& c : cases) {
+    Session session = unusedDir();
+    Json result =
+        handleMethod(session, "tools/call",
+                     Json{{"name", c.tool}, {"arguments", c.arguments}});
+    EXPECT_EQ(result, (Json{{"content", {{{"type", "text"}, {"text", c.text}}}},
+                            {"isError", true}}))
+        << c.tool << " " << c.arguments.dump();
+  }
+}
+
+TEST(McpServer, BatchesOnlyForTheRevisionThatHasThem) {
+  const std::string batch =
+      R"([{"jsonrpc":"2.0","id":1,"method":"ping"},)"
+      R"({"jsonrpc":"2.0","method":"notifications/initialized"},)"
+      R"({"jsonrpc":"2.0","id":2,"method":"nope"}])";
+  const std::string refused =
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})";
+  struct Case {
+    const char* version;  // "" for no initialize yet
+    std::string reply;
+  } cases[] = {
+      {"", refused},
+      {"2025-11-25", refused},
+      {"2025-06-18", refused},
+      {"2024-11-05", refused},
+      {"2025-03-26",
+       R"([{"jsonrpc":"2.0","id":1,"result":{}},)"
+       R"({"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"Method not found: nope"}}])"},
+  };
+  for (const Case& c : cases) {
+    Session session = unusedDir();
+    if (*c.version)
+      handleMethod(session, "initialize", Json{{"protocolVersion", c.version}});
+    EXPECT_EQ(handleLine(session, batch).value_or("(none)"), c.reply)
+        << c.version;
+    EXPECT_EQ(handleLine(session, "[]").value_or("(none)"), refused);
+  }
+  Session session = unusedDir();
+  handleMethod(session, "initialize", Json{{"protocolVersion", "2025-03-26"}});
+  EXPECT_EQ(
+      handleLine(session, R"([{"jsonrpc":"2.0","method":"notifications/x"}])"),
+      std::nullopt);
 }
 
 }  // namespace

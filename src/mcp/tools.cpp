@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "cli/front_end.h"
 #include "cli/run.h"
 #include "core/error.h"
 #include "core/text.h"
@@ -338,28 +339,37 @@ bool fits(const Json& value, ArgumentType type) {
   return false;
 }
 
-void checkArguments(const Tool& tool, const Json& arguments) {
+// "new takes id, type, label?": what a refusal of the arguments points to.
+std::string signature(const Tool& tool) {
+  std::string text = std::string(tool.name) + " takes ";
+  if (tool.arguments.empty()) return text + "no arguments";
+  for (size_t i = 0; i < tool.arguments.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += tool.arguments[i].name;
+    if (!tool.arguments[i].required) text += "?";
+  }
+  return text;
+}
+
+// Why the arguments do not fit the tool's schema, or nothing when they do.
+std::optional<std::string> argumentProblem(const Tool& tool,
+                                           const Json& arguments) {
+  if (!arguments.is_object()) return "arguments must be an object";
   for (const auto& [key, value] : arguments.items()) {
     const ToolArgument* declared = nullptr;
     for (const ToolArgument& argument : tool.arguments)
       if (key == argument.name) declared = &argument;
-    if (declared == nullptr)
-      throw RpcError(kInvalidParams,
-                     "Invalid params: " + std::string(tool.name) +
-                         " takes no argument '" + key + "'");
+    if (declared == nullptr) return "unknown argument: " + key;
     if (!fits(value, declared->type))
-      throw RpcError(
-          kInvalidParams,
-          "Invalid params: '" + key + "' must be " +
-              (declared->type == ArgumentType::integer ? "an " : "a ") +
-              typeName(declared->type));
+      return "argument " + key + " must be " +
+             (declared->type == ArgumentType::integer ? "an " : "a ") +
+             typeName(declared->type);
   }
   for (const ToolArgument& argument : tool.arguments) {
     if (argument.required && !arguments.contains(argument.name))
-      throw RpcError(kInvalidParams,
-                     "Invalid params: " + std::string(tool.name) + " needs '" +
-                         argument.name + "'");
+      return std::string("missing argument: ") + argument.name;
   }
+  return std::nullopt;
 }
 
 // "N errors, M warnings", the last such line of a lint report.
@@ -428,10 +438,11 @@ Json callTool(const ToolContext& context, const std::string& name,
     if (name == candidate.name) tool = &candidate;
   if (tool == nullptr) throw RpcError(kInvalidParams, "Unknown tool: " + name);
   Json given = arguments.is_null() ? Json::object() : arguments;
-  if (!given.is_object())
-    throw RpcError(kInvalidParams,
-                   "Invalid params: arguments must be an object");
-  checkArguments(*tool, given);
+  // The model chose the arguments, so it is the one told what is wrong.
+  if (std::optional<std::string> problem = argumentProblem(*tool, given))
+    return Json{{"content", Json::array({textItem(errorLine(
+                                *problem + " (" + signature(*tool) + ")"))})},
+                {"isError", true}};
 
   Invocation invocation = tool->invocation(context, given);
   RunResult result;
@@ -449,7 +460,7 @@ Json callTool(const ToolContext& context, const std::string& name,
   } catch (const std::exception& error) {
     // A refusal (VetkarError) or an operating-system error: the same text
     // the command line would print.
-    content.push_back(textItem(std::string("vetkar: error: ") + error.what()));
+    content.push_back(textItem(errorLine(error.what())));
     addWarnings();
     return Json{{"content", content}, {"isError", true}};
   }

@@ -5,6 +5,7 @@
 // include system headers). Every string, paths included, is UTF-8. Failures
 // are raised as IoError with the path and the system's message.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,14 +47,31 @@ bool pathExists(const std::string& path);   // anything, even a dangling link
 // another spelling where names ignore case (Windows, most Macs).
 bool sameFile(const std::string& first, const std::string& second);
 
+// What a directory entry is, as the entry itself says: a symbolic link (or,
+// on Windows, a junction or any other reparse point that stands for another
+// name) is a link, whatever it points to.
+enum class EntryKind { missing, regular, directory, link, other };
+// The kind of the last name in the path, never following it when it is a
+// link; the names before it are followed.
+EntryKind entryKind(const std::string& path);
+
+// Whether a data file at the path may be followed when it is a link. Inside
+// the data directory never: a memory someone else prepared could point
+// anywhere on the user's disk.
+enum class FollowLinks { no, yes };
+
 // Reads a regular file whole. Anything else at the path (a directory, a FIFO,
-// a device) raises IoError rather than block or read without end.
-std::string readFile(const std::string& path);
+// a device, and unless `follow` says yes a link) raises IoError rather than
+// follow, block or read without end; a link's message ends in
+// "is a symbolic link".
+std::string readFile(const std::string& path,
+                     FollowLinks follow = FollowLinks::no);
 // Reads the file like readFile, handing its bytes to `consume` a block at a
 // time and in order, so that a large file is never held whole.
 void readFileInBlocks(const std::string& path,
                       const std::function<void(std::string_view)>& consume);
-// Creates or truncates the file and writes the text, without syncing.
+// Creates or truncates the file and writes the text, without syncing. A link
+// at the path is not written through: the write fails.
 void writeFile(const std::string& path, std::string_view text);
 // Writes a new file and flushes it to disk. A file, symlink or leftover at the
 // path is removed first, so the write never follows a link.
@@ -71,12 +89,20 @@ void createDirectories(const std::string& path);
 
 struct DirEntry {
   std::string name;
-  bool isDirectory = false;
+  EntryKind kind = EntryKind::regular;  // never missing
 };
+// Every entry but "." and "..", in the system's order, each with its kind as
+// entryKind would give it.
 std::vector<DirEntry> listDirectory(const std::string& path);
+// Whether `name` can be the name of a file in the directory: not longer
+// than the file system allows (bytes on POSIX, UTF-16 units on Windows).
+bool fileNameFits(const std::string& directory, std::string_view name);
 
 // Replaces `to` atomically.
 void renameFile(const std::string& from, const std::string& to);
+// Gives the file a second name (a hard link). Raises IoError where the file
+// system has none, or the name is taken.
+void linkFile(const std::string& existing, const std::string& newName);
 // Deletes a file, clearing a read-only attribute first where the system has
 // one. A file that is already gone is an error.
 void removeFile(const std::string& path);
@@ -97,7 +123,14 @@ enum class LockMode { shared, exclusive };
 // Waits up to `timeoutMilliseconds` for the lock; returns nullptr when it
 // could not be had in that time. Raises IoError when the directory cannot be
 // opened. Any number of shared holders, or one exclusive holder.
+// A waiting exclusive holder is not starved by a stream of shared ones: once
+// it waits, newcomers wait behind it. On POSIX that takes a gate, a second
+// directory that already exists (`gate`, a folder inside `path`, never
+// followed when it is a link); without one there, the lock works as before
+// but without that preference. Windows keeps its gate among its own lock
+// objects and ignores `gate`.
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
+                                             const std::string& gate,
                                              LockMode mode,
                                              int timeoutMilliseconds);
 
@@ -126,10 +159,17 @@ struct ChildResult {
 ChildResult runProgram(const std::vector<std::string>& arguments,
                        const std::string& workingDirectory);
 
+// Reads what standard input has, up to `size` bytes, as raw bytes (no text
+// mode anywhere); waits for at least one. Returns 0 at the end of the input
+// or when it cannot be read.
+size_t readStandardInput(char* buffer, size_t size);
+
 // All of standard input, up to its end, as bytes (Windows: text typed into
-// a console comes as UTF-8, up to a line that starts with Ctrl+Z). Raises
-// IoError naming "standard input" when it cannot be read.
-std::string readStandardInput();
+// a console comes as UTF-8, up to a line that starts with Ctrl+Z). Unlike
+// readStandardInput, a failed read is no end: it raises IoError naming
+// "standard input", so that a closed or broken input never passes for an
+// empty one.
+std::string readAllStandardInput();
 
 void writeStandardOutput(std::string_view text);
 void writeStandardError(std::string_view text);

@@ -13,6 +13,10 @@
 
 #include "core/error.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo, to make a FIFO to test with
+#endif
+
 namespace vetkar::platform {
 namespace {
 
@@ -72,6 +76,11 @@ class PlatformTest : public ::testing::Test {
   }
   std::string path(const std::string& name) const {
     return joinPath(dir_, name);
+  }
+  // The folder that lets a waiting writer go before later readers.
+  std::string gate() const {
+    createDirectories(path("entities"));
+    return path("entities");
   }
 
   fs::path root_;
@@ -191,14 +200,115 @@ TEST_F(PlatformTest, ListsNamesWithTheirKinds) {
   std::sort(
       entries.begin(), entries.end(),
       [](const DirEntry& x, const DirEntry& y) { return x.name < y.name; });
-  std::vector<std::pair<std::string, bool>> seen;
+  std::vector<std::pair<std::string, EntryKind>> seen;
   for (const DirEntry& entry : entries)
-    seen.emplace_back(entry.name, entry.isDirectory);
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"a.md", false},
-                                                             {"b.md", false},
-                                                             {"dir.md", true},
-                                                             {"empty", true}}));
+    seen.emplace_back(entry.name, entry.kind);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, EntryKind>>{
+                      {"a.md", EntryKind::regular},
+                      {"b.md", EntryKind::regular},
+                      {"dir.md", EntryKind::directory},
+                      {"empty", EntryKind::directory}}));
   EXPECT_TRUE(listDirectory(path("empty")).empty());
+}
+
+// Whether this system lets the tests make symbolic links (wine does not).
+bool canMakeSymlinks(const fs::path& where) {
+  std::error_code error;
+  fs::create_symlink(where / "probe-target", where / "probe", error);
+  fs::remove(where / "probe");
+  return !error;
+}
+
+TEST_F(PlatformTest, LinksAreSeenAsLinksAndNeverFollowedUnlessAsked) {
+  writeFile(path("target"), "secret");
+  fs::create_directory(root_ / "folder");
+  EXPECT_EQ(entryKind(path("target")), EntryKind::regular);
+  EXPECT_EQ(entryKind(path("folder")), EntryKind::directory);
+  EXPECT_EQ(entryKind(path("missing")), EntryKind::missing);
+  if (!canMakeSymlinks(root_)) GTEST_SKIP() << "no symbolic links here";
+  fs::create_symlink(root_ / "target", root_ / "to-file.md");
+  fs::create_directory_symlink(root_ / "folder", root_ / "to-folder.md");
+  fs::create_symlink(root_ / "nowhere", root_ / "dangling.md");
+  for (const char* name : {"to-file.md", "to-folder.md", "dangling.md"})
+    EXPECT_EQ(entryKind(path(name)), EntryKind::link) << name;
+  std::vector<std::pair<std::string, EntryKind>> seen;
+  for (const DirEntry& entry : listDirectory(dir_))
+    seen.emplace_back(entry.name, entry.kind);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, EntryKind>>{
+                      {"dangling.md", EntryKind::link},
+                      {"folder", EntryKind::directory},
+                      {"target", EntryKind::regular},
+                      {"to-file.md", EntryKind::link},
+                      {"to-folder.md", EntryKind::link}}));
+
+  EXPECT_EQ(ioFailure([&] { readFile(path("to-file.md")); }),
+            path("to-file.md") + ": is a symbolic link");
+  EXPECT_EQ(ioFailure([&] {
+              readFileInBlocks(path("to-file.md"), [](std::string_view) {});
+            }),
+            path("to-file.md") + ": is a symbolic link");
+  EXPECT_EQ(readFile(path("to-file.md"), FollowLinks::yes), "secret");
+  EXPECT_EQ(ioFailure([&] { writeFile(path("to-file.md"), "changed"); }),
+            path("to-file.md") + ": is a symbolic link");
+  EXPECT_EQ(readFile(path("target")), "secret");
+}
+
+#ifndef _WIN32
+TEST_F(PlatformTest, DevicesAndFifosAreOtherAndNeverBlockARead) {
+  ASSERT_EQ(::mkfifo(path("pipe.md").c_str(), 0666), 0);
+  EXPECT_EQ(entryKind(path("pipe.md")), EntryKind::other);
+  EXPECT_EQ(entryKind("/dev/null"), EntryKind::other);
+  std::vector<DirEntry> entries = listDirectory(dir_);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].kind, EntryKind::other);
+  // Opened without waiting for a writer, then refused.
+  EXPECT_EQ(ioFailure([&] { readFile(path("pipe.md")); }),
+            path("pipe.md") + ": not a regular file");
+}
+#endif
+
+TEST_F(PlatformTest, FileNamesFitUpToTheSystemsLimit) {
+  std::string accented;
+  for (int i = 0; i < 200; ++i) accented += "\xc3\xa9";  // 400 bytes
+  struct Case {
+    std::string name;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {std::string(255, 'a'), true},
+      {std::string(256, 'a'), false},
+#ifndef _WIN32
+      {accented, false},
+#endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fileNameFits(dir_, c.name), c.fits) << c.name.size();
+    // What it says is what the file system does.
+    bool written = ioFailure([&] { writeFile(path(c.name), ""); }) ==
+                   "(no failure)";
+    EXPECT_EQ(written, c.fits) << c.name.size();
+  }
+#ifdef _WIN32
+  // 200 UTF-16 units. (Not written: under wine the host's file system
+  // counts bytes.)
+  EXPECT_TRUE(fileNameFits(dir_, accented));
+#endif
+}
+
+TEST_F(PlatformTest, LinkGivesAFileASecondName) {
+  writeFile(path("file"), "text");
+  linkFile(path("file"), path("second"));
+  EXPECT_TRUE(sameFile(path("file"), path("second")));
+  EXPECT_EQ(readFile(path("second")), "text");
+  EXPECT_EQ(ioFailure([&] {
+              linkFile(path("file"), path("second"));
+            }).rfind(path("second") + ": ", 0),
+            0u);
+  EXPECT_EQ(ioFailure([&] {
+              linkFile(path("missing"), path("third"));
+            }).rfind(path("third") + ": ", 0),
+            0u);
 }
 
 // Names that Windows reserves for devices, names outside ASCII and paths
@@ -278,20 +388,21 @@ TEST_F(PlatformTest, LockIsSharedOrExclusiveAcrossHolders) {
   auto attempt = [&](const std::string& where, LockMode mode) {
     bool got = false;
     std::thread([&] {
-      got = lockDirectory(where, mode, 50) != nullptr;
+      got = lockDirectory(where, joinPath(where, "entities"), mode, 50) !=
+            nullptr;
     }).join();
     return got;
   };
   {
     std::unique_ptr<DirectoryLock> reader =
-        lockDirectory(dir_, LockMode::shared, 0);
+        lockDirectory(dir_, gate(), LockMode::shared, 0);
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(attempt(dir_, LockMode::shared));
     EXPECT_FALSE(attempt(dir_, LockMode::exclusive));
   }
   {
     std::unique_ptr<DirectoryLock> writer =
-        lockDirectory(dir_, LockMode::exclusive, 0);
+        lockDirectory(dir_, gate(), LockMode::exclusive, 0);
     ASSERT_NE(writer, nullptr);
     EXPECT_FALSE(attempt(dir_, LockMode::shared));
     EXPECT_FALSE(attempt(dir_, LockMode::exclusive));
@@ -305,16 +416,17 @@ TEST_F(PlatformTest, LockIsSharedOrExclusiveAcrossHolders) {
   // A holder that is waiting gets the lock once it is released.
   std::atomic<bool> got{false};
   std::unique_ptr<DirectoryLock> writer =
-      lockDirectory(dir_, LockMode::exclusive, 0);
-  std::thread waiter(
-      [&] { got = lockDirectory(dir_, LockMode::shared, 5000) != nullptr; });
+      lockDirectory(dir_, gate(), LockMode::exclusive, 0);
+  std::thread waiter([&] {
+    got = lockDirectory(dir_, gate(), LockMode::shared, 5000) != nullptr;
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   writer.reset();
   waiter.join();
   EXPECT_TRUE(got);
 
   EXPECT_EQ(ioFailure([&] {
-              lockDirectory(path("missing"), LockMode::shared, 0);
+              lockDirectory(path("missing"), "", LockMode::shared, 0);
             }).rfind(path("missing") + ": ", 0),
             0u);
 }
@@ -327,7 +439,7 @@ TEST_F(PlatformTest, ManyReadersHoldTheLockTogether) {
   for (int i = 0; i < kReaders; ++i) {
     readers.emplace_back([&] {
       std::unique_ptr<DirectoryLock> lock =
-          lockDirectory(dir_, LockMode::shared, 5000);
+          lockDirectory(dir_, gate(), LockMode::shared, 5000);
       if (!lock) return;
       ++holding;
       auto deadline =
@@ -339,6 +451,38 @@ TEST_F(PlatformTest, ManyReadersHoldTheLockTogether) {
   }
   for (std::thread& reader : readers) reader.join();
   EXPECT_TRUE(together);
+}
+
+TEST_F(PlatformTest, WaitingWriterIsNotStarvedByReaders) {
+  // Readers that keep the lock held among them without a break: each holds
+  // it a while and takes it again at once, and they start apart, so there is
+  // never a moment with no reader in. A writer must still get its turn.
+  constexpr int kReaders = 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> inside{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        std::unique_ptr<DirectoryLock> lock =
+            lockDirectory(dir_, gate(), LockMode::shared, 10000);
+        if (!lock) continue;
+        ++inside;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --inside;
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::unique_ptr<DirectoryLock> writer =
+      lockDirectory(dir_, gate(), LockMode::exclusive, 10000);
+  bool written = writer != nullptr;
+  int readersWithTheWriter = inside;
+  writer.reset();
+  stop = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(readersWithTheWriter, 0);
 }
 
 TEST_F(PlatformTest, ChildGetsItsArgumentsAndReturnsStatusAndBothStreams) {

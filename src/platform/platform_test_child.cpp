@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
   if (arguments.size() == 3 && arguments[0] == "hold") {
     auto mode = arguments[1] == "exclusive" ? platform::LockMode::exclusive
                                             : platform::LockMode::shared;
-    auto lock = platform::lockDirectory(arguments[2], mode, 10000);
+    auto lock = platform::lockDirectory(
+        arguments[2], platform::joinPath(arguments[2], "entities"), mode,
+        10000);
     if (!lock) return 1;
     platform::writeStandardOutput("held\n");
     while (true) std::this_thread::sleep_for(std::chrono::hours(1));

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -127,19 +128,31 @@ bool sameFile(const std::string& first, const std::string& second) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string readFile(const std::string& path) {
-  std::string text;
-  readFileInBlocks(path, [&](std::string_view block) { text.append(block); });
-  return text;
+namespace {
+
+EntryKind kindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::regular;
+  if (S_ISDIR(mode)) return EntryKind::directory;
+  if (S_ISLNK(mode)) return EntryKind::link;
+  return EntryKind::other;
 }
 
-void readFileInBlocks(const std::string& path,
-                      const std::function<void(std::string_view)>& consume) {
+// ELOOP from an open with O_NOFOLLOW says the last name is a link, or that
+// the names before it loop; only the first is worth a message of its own.
+[[noreturn]] void raiseOpenFailure(const std::string& path, int error) {
+  if (error == ELOOP && entryKind(path) == EntryKind::link)
+    raise(path, "is a symbolic link");
+  raise(path, error);
+}
+
+void readOpenedFile(const std::string& path, FollowLinks follow,
+                    const std::function<void(std::string_view)>& consume) {
   // O_NONBLOCK so that a FIFO put where a data file belongs cannot make the
   // open wait for a writer; it changes nothing for a regular file.
-  FileDescriptor file(
-      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.fd < 0) raise(path, errno);
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (follow == FollowLinks::no) flags |= O_NOFOLLOW;
+  FileDescriptor file(::open(path.c_str(), flags));
+  if (file.fd < 0) raiseOpenFailure(path, errno);
   struct stat info;
   if (::fstat(file.fd, &info) != 0) raise(path, errno);
   if (S_ISDIR(info.st_mode)) raise(path, EISDIR);
@@ -157,11 +170,32 @@ void readFileInBlocks(const std::string& path,
   }
 }
 
+}  // namespace
+
+EntryKind entryKind(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return EntryKind::missing;
+  return kindOfMode(info.st_mode);
+}
+
+std::string readFile(const std::string& path, FollowLinks follow) {
+  std::string text;
+  readOpenedFile(path, follow,
+                 [&](std::string_view block) { text.append(block); });
+  return text;
+}
+
+void readFileInBlocks(const std::string& path,
+                      const std::function<void(std::string_view)>& consume) {
+  readOpenedFile(path, FollowLinks::no, consume);
+}
+
 void writeFile(const std::string& path, std::string_view text) {
   reportFileSizeLimitAsError();
   FileDescriptor file(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.fd < 0) raise(path, errno);
+      ::open(path.c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (file.fd < 0) raiseOpenFailure(path, errno);
   writeAll(file.fd, text, path);
   int descriptor = file.fd;
   file.fd = -1;
@@ -220,15 +254,48 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
     }
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    bool directoryEntry = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
-      directoryEntry = isDirectory(joinPath(path, name));
-    entries.push_back(DirEntry{std::move(name), directoryEntry});
+    // The listing already says what each entry is; only a file system that
+    // does not costs a look at the entry itself.
+    EntryKind kind = EntryKind::other;
+    switch (entry->d_type) {
+      case DT_REG:
+        kind = EntryKind::regular;
+        break;
+      case DT_DIR:
+        kind = EntryKind::directory;
+        break;
+      case DT_LNK:
+        kind = EntryKind::link;
+        break;
+      case DT_UNKNOWN: {
+        struct stat info;
+        if (::fstatat(::dirfd(directory), entry->d_name, &info,
+                      AT_SYMLINK_NOFOLLOW) != 0)
+          continue;  // gone since it was listed
+        kind = kindOfMode(info.st_mode);
+        break;
+      }
+      default:
+        break;
+    }
+    entries.push_back(DirEntry{std::move(name), kind});
   }
+}
+
+bool fileNameFits(const std::string& directory, std::string_view name) {
+  long longest =
+      ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  // No answer (or "no limit") leaves the common one.
+  if (longest <= 0) longest = 255;
+  return name.size() <= static_cast<size_t>(longest);
 }
 
 void renameFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) raise(to, errno);
+}
+
+void linkFile(const std::string& existing, const std::string& newName) {
+  if (::link(existing.c_str(), newName.c_str()) != 0) raise(newName, errno);
 }
 
 void removeFile(const std::string& path) {
@@ -252,11 +319,15 @@ namespace {
 
 class FlockLock : public DirectoryLock {
  public:
-  explicit FlockLock(int fd) : fd_(fd) {}
-  ~FlockLock() override { ::close(fd_); }
+  FlockLock(int directory, int gate) : directory_(directory), gate_(gate) {}
+  ~FlockLock() override {
+    ::close(directory_);
+    if (gate_ >= 0) ::close(gate_);
+  }
 
  private:
-  int fd_;
+  int directory_;
+  int gate_;  // held by an exclusive holder until it is done, or -1
 };
 
 long millisecondsSince(const struct timespec& start) {
@@ -266,34 +337,54 @@ long millisecondsSince(const struct timespec& start) {
          (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
+// Takes the flock, polling at a short, fixed pace until the time since
+// `start` is up. A blocking flock can only be cut short by a signal, which
+// cannot be aimed at the waiting thread portably nor set up without
+// touching the rest of the process. The pace does not grow: a waiter that
+// backed off to long sleeps would lose nearly every race for the free lock
+// to newcomers.
+bool pollFlock(int fd, int operation, const struct timespec& start,
+               int timeoutMilliseconds, const std::string& path) {
+  while (true) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) raise(path, errno);
+    if (millisecondsSince(start) >= timeoutMilliseconds) return false;
+    ::usleep(1000);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
+                                             const std::string& gate,
                                              LockMode mode,
                                              int timeoutMilliseconds) {
   FileDescriptor directory(
       ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.fd < 0) raise(path, errno);
-  int operation = mode == LockMode::exclusive ? LOCK_EX : LOCK_SH;
-  auto granted = [&] {
-    int descriptor = directory.fd;
-    directory.fd = -1;
-    return std::make_unique<FlockLock>(descriptor);
-  };
-  // Poll at a short, fixed pace. A blocking flock can only be cut short by
-  // a signal, which cannot be aimed at the waiting thread portably nor set
-  // up without touching the rest of the process. The pace does not grow: a
-  // waiter that backed off to long sleeps would lose nearly every race for
-  // the free lock to newcomers and could wait out its whole timeout under a
-  // steady stream of writers.
+  // Shared holders overlap, so a writer polling for the lock alone may never
+  // find a moment when none holds it. Everyone passes the gate first, taking
+  // it exclusively: a reader for the instant it takes its shared lock, a
+  // writer for as long as it waits and works, so once a writer waits, new
+  // readers wait behind it. No gate (a memory without entities yet, or one
+  // whose folder is a link) leaves the plain lock.
+  FileDescriptor gateFolder(
+      gate.empty() ? -1
+                   : ::open(gate.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
-  while (true) {
-    if (::flock(directory.fd, operation | LOCK_NB) == 0) return granted();
-    if (errno != EWOULDBLOCK && errno != EINTR) raise(path, errno);
-    if (millisecondsSince(start) >= timeoutMilliseconds) return nullptr;
-    ::usleep(1000);
-  }
+  if (gateFolder.fd >= 0 &&
+      !pollFlock(gateFolder.fd, LOCK_EX, start, timeoutMilliseconds, gate))
+    return nullptr;
+  int operation = mode == LockMode::exclusive ? LOCK_EX : LOCK_SH;
+  if (!pollFlock(directory.fd, operation, start, timeoutMilliseconds, path))
+    return nullptr;
+  int heldGate = -1;
+  if (mode == LockMode::exclusive) std::swap(heldGate, gateFolder.fd);
+  int descriptor = -1;
+  std::swap(descriptor, directory.fd);
+  return std::make_unique<FlockLock>(descriptor, heldGate);
 }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
@@ -386,7 +477,15 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   return result;
 }
 
-std::string readStandardInput() {
+size_t readStandardInput(char* buffer, size_t size) {
+  while (true) {
+    ssize_t got = ::read(0, buffer, size);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
+std::string readAllStandardInput() {
   std::string text;
   char buffer[65536];
   while (true) {

@@ -367,6 +367,43 @@ bool pathExists(const std::string& path) {
 
 namespace {
 
+// A symbolic link, a junction and every other reparse point that stands for
+// another name count as links; other reparse points (a file kept in the
+// cloud, a deduplicated one) are what their attributes say.
+EntryKind kindOfAttributes(DWORD attributes, DWORD reparseTag) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      IsReparseTagNameSurrogate(reparseTag))
+    return EntryKind::link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::directory;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::other;
+  return EntryKind::regular;
+}
+
+}  // namespace
+
+EntryKind entryKind(const std::string& path) {
+  std::wstring wide = widePath(path);
+  if (wide.empty()) return EntryKind::missing;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::missing;
+  DWORD tag = 0;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // The search reports the reparse tag of the name itself.
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      tag = found.dwReserved0;
+      ::FindClose(search);
+    } else {
+      // A name that cannot be looked at more closely is not to be followed.
+      tag = IO_REPARSE_TAG_SYMLINK;
+    }
+  }
+  return kindOfAttributes(attributes, tag);
+}
+
+namespace {
+
 // What the system knows of the file or directory, the volume serial number
 // and file index that tell one file from another among it. nullopt when it
 // cannot be opened, with the reason in *error when that is wanted.
@@ -397,9 +434,28 @@ bool sameFile(const std::string& first, const std::string& second) {
 namespace {
 
 // Sharing delete too, so that a writer may replace the file while it is
-// being read: the reader keeps the old content.
-HANDLE openForReading(const std::string& path) {
-  return ::CreateFileW(widePath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+// being read: the reader keeps the old content. Unless links are followed,
+// the name itself is opened, and one that stands for another name (a
+// symbolic link, a junction) is refused; any other reparse point is opened
+// again the ordinary way, which reads its data.
+HANDLE openForReading(const std::string& path, FollowLinks follow) {
+  std::wstring wide = widePath(path);
+  if (follow == FollowLinks::yes)
+    return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = ::CreateFileW(
+      wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag,
+                                      sizeof tag) ||
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return file;
+  ::CloseHandle(file);
+  if (IsReparseTagNameSurrogate(tag.ReparseTag))
+    throw IoError(path + ": is a symbolic link");
+  return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
@@ -426,8 +482,8 @@ size_t requireReadableFile(const Handle& file, const std::string& path) {
 
 }  // namespace
 
-std::string readFile(const std::string& path) {
-  Handle file(openForReading(path));
+std::string readFile(const std::string& path, FollowLinks follow) {
+  Handle file(openForReading(path, follow));
   size_t size = requireReadableFile(file, path);
   // Straight into the text, one byte more than the file holds, so that one
   // short read usually says it was all; a file that grew meanwhile is read
@@ -450,7 +506,7 @@ std::string readFile(const std::string& path) {
 
 void readFileInBlocks(const std::string& path,
                       const std::function<void(std::string_view)>& consume) {
-  Handle file(openForReading(path));
+  Handle file(openForReading(path, FollowLinks::no));
   requireReadableFile(file, path);
   std::vector<char> buffer(65536);
   while (true) {
@@ -464,6 +520,8 @@ void readFileInBlocks(const std::string& path,
 }
 
 void writeFile(const std::string& path, std::string_view text) {
+  if (entryKind(path) == EntryKind::link)
+    throw IoError(path + ": is a symbolic link");
   Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_WRITE,
                             FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -531,13 +589,9 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
   while (true) {
     std::wstring wideName = found.cFileName;
     if (wideName != L"." && wideName != L"..") {
-      std::string name = narrow(wideName);
-      bool directoryEntry =
-          (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      // A link counts as what it points to, as on POSIX.
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        directoryEntry = isDirectory(joinPath(path, name));
-      entries.push_back(DirEntry{std::move(name), directoryEntry});
+      entries.push_back(DirEntry{
+          narrow(wideName),
+          kindOfAttributes(found.dwFileAttributes, found.dwReserved0)});
     }
     if (!::FindNextFileW(search, &found)) {
       DWORD error = ::GetLastError();
@@ -546,6 +600,11 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
       return entries;
     }
   }
+}
+
+bool fileNameFits(const std::string&, std::string_view name) {
+  // NTFS, FAT and ReFS all allow 255 UTF-16 units in a name.
+  return widen(name).size() <= 255;
 }
 
 namespace {
@@ -603,6 +662,12 @@ void renameFile(const std::string& from, const std::string& to) {
   }
 }
 
+void linkFile(const std::string& existing, const std::string& newName) {
+  if (!::CreateHardLinkW(widePath(newName).c_str(), widePath(existing).c_str(),
+                         nullptr))
+    raise(newName, ::GetLastError());
+}
+
 void removeFile(const std::string& path) {
   DWORD error = deleteFile(widePath(path));
   if (error != ERROR_SUCCESS) raise(path, error);
@@ -655,7 +720,7 @@ DWORD remainingMilliseconds(ULONGLONG deadline) {
 }  // namespace
 
 std::unique_ptr<DirectoryLock> lockDirectory(const std::string& path,
-                                             LockMode mode,
+                                             const std::string&, LockMode mode,
                                              int timeoutMilliseconds) {
   DWORD error = ERROR_SUCCESS;
   std::optional<BY_HANDLE_FILE_INFORMATION> identity =
@@ -887,10 +952,22 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   return result;
 }
 
-std::string readStandardInput() {
+size_t readStandardInput(char* buffer, size_t size) {
   HANDLE stream = ::GetStdHandle(STD_INPUT_HANDLE);
-  // No standard input at all reads as an empty one.
-  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return "";
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return 0;
+  // ReadFile hands over the bytes as they came: no CR-LF translation and no
+  // end of input at a Ctrl-Z, which text-mode reading would impose. A pipe
+  // whose writer has gone reports an error, which is the end here too.
+  DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1 << 20));
+  DWORD got = 0;
+  if (!::ReadFile(stream, buffer, chunk, &got, nullptr)) return 0;
+  return got;
+}
+
+std::string readAllStandardInput() {
+  HANDLE stream = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE)
+    raise("standard input", ERROR_INVALID_HANDLE);
   DWORD mode = 0;
   if (::GetConsoleMode(stream, &mode)) {
     // A console hands out UTF-16 whatever its code page is; a line that

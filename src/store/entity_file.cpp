@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "store/file_change.h"
 #include "store/store.h"
 
 namespace vetkar {
@@ -108,17 +109,51 @@ void requireSafeEntityId(std::string_view id) {
   if (!isSafeEntityId(id)) fail("unsafe entity id: " + std::string(id));
 }
 
+void requireSingleEntityFile(const Store& store, std::string_view id) {
+  auto found = store.duplicateFiles.find(std::string(id));
+  const Entity* entity = store.entities.find(id);
+  if (found == store.duplicateFiles.end() || entity == nullptr) return;
+  std::string kept = loadedEntityPath(store, *entity);
+  std::vector<std::string> files{"entities/" + entity->file + ".md"};
+  for (const std::string& stem : found->second) {
+    // Another name of the very file (a hard link) holds no other copy.
+    if (!platform::sameFile(
+            platform::joinPath(platform::parentPath(kept), stem + ".md"), kept))
+      files.push_back("entities/" + stem + ".md");
+  }
+  if (files.size() == 1) return;
+  fail("refusing to change " + std::string(id) + ": " +
+       std::to_string(files.size()) + " files hold its id (" +
+       join(files, ", ") + "); keep one of them first");
+}
+
 void requireSavableEntity(const Store& store, const Entity& entity) {
   requireSafeEntityId(entity.id);
-  if (entity.file == entity.id) return;
   std::string own = entityPath(store, entity.id);
-  if (platform::pathExists(own) &&
-      !platform::sameFile(own, loadedEntityPath(store, entity)))
+  // The longest name written is the temporary file beside it.
+  if (!platform::fileNameFits(platform::parentPath(own),
+                              entity.id + ".md.tmp")) {
+    std::string shown = entity.id.substr(0, 40);
+    // Never half a character.
+    while (shown.size() < entity.id.size() && !shown.empty() &&
+           (static_cast<unsigned char>(entity.id[shown.size()]) & 0xC0) == 0x80)
+      shown.pop_back();
+    fail("id too long to be a file name (" + std::to_string(entity.id.size()) +
+         " bytes): " + shown + "...");
+  }
+  requireSingleEntityFile(store, entity.id);
+  if (entity.file == entity.id) return;
+  // A link there is in the way even when it leads to the entity's own file:
+  // nothing is written through one.
+  platform::EntryKind kind = platform::entryKind(own);
+  if (kind == platform::EntryKind::link ||
+      (kind != platform::EntryKind::missing &&
+       !platform::sameFile(own, loadedEntityPath(store, entity))))
     fail("entities/" + entity.id + ".md is in the way: " + entity.id +
          " was read from entities/" + entity.file + ".md");
 }
 
-void saveEntity(Store& store, const Entity& entity) {
+void saveEntity(Store& store, const Entity& entity, FileChange& change) {
   requireSavableEntity(store, entity);
   Entity saved = entity;
   std::string readFrom;
@@ -126,16 +161,22 @@ void saveEntity(Store& store, const Entity& entity) {
     readFrom = loadedEntityPath(store, saved);
     saved.file = saved.id;
   }
-  store.entities.put(saved);
   std::string own = entityPath(store, saved.id);
-  writeFileAtomic(own, formatEntity(saved));
+  change.write(own, formatEntity(saved));
   // The file it was read from would still hold the old text under the same
   // id, and whichever file sorts first wins the next load: the entity moves
   // to its own name, so the change is the one that is read back. Where
-  // names ignore case, that name may now lead to the file just written.
-  if (!readFrom.empty() && platform::isFile(readFrom) &&
-      !platform::sameFile(readFrom, own))
-    platform::removeFile(readFrom);
+  // names ignore case, that name may lead to the very file written.
+  if (!readFrom.empty() &&
+      platform::entryKind(readFrom) == platform::EntryKind::regular)
+    change.remove(readFrom, own);
+  store.entities.put(std::move(saved));
+}
+
+void saveEntity(Store& store, const Entity& entity) {
+  FileChange change;
+  saveEntity(store, entity, change);
+  change.commit();
 }
 
 std::string loadedEntityPath(const Store& store, const Entity& entity) {

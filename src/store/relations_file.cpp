@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "store/file_change.h"
 #include "store/store.h"
 
 namespace vetkar {
@@ -182,12 +183,18 @@ std::string formatRelations(const std::vector<Relation>& relations) {
   return text;
 }
 
-void saveRelations(Store& store) {
+void saveRelations(Store& store, FileChange& change) {
   store.relations = normalizeRelations(std::move(store.relations));
-  writeFileAtomicInPieces(platform::joinPath(store.dir, "relations.tsv"),
-                          [&](const platform::AppendBytes& append) {
-                            writeRelationLines(store.relations, append);
-                          });
+  change.writeInPieces(platform::joinPath(store.dir, "relations.tsv"),
+                       [&](const platform::AppendBytes& append) {
+                         writeRelationLines(store.relations, append);
+                       });
+}
+
+void saveRelations(Store& store) {
+  FileChange change;
+  saveRelations(store, change);
+  change.commit();
 }
 
 void requireWellFormedRelations(const Store& store) {

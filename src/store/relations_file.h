@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "store/file_change.h"
 
 namespace vetkar {
 
@@ -66,6 +67,8 @@ std::string formatRelations(const std::vector<Relation>& relations);
 
 // Normalizes the Store's relations and writes relations.tsv atomically.
 void saveRelations(Store& store);
+// The same as one part of a larger change, made when `change` is committed.
+void saveRelations(Store& store, FileChange& change);
 
 // Raises "relations.tsv has malformed lines (run lint): " + the first one.
 // Every command that rewrites relations.tsv calls it before changing anything.

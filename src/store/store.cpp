@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
+#include "store/file_change.h"
 #include "store/relations_file.h"
 #include "store/schema.h"
 
@@ -14,21 +15,52 @@ namespace vetkar {
 
 namespace {
 
+constexpr std::string_view kNotFollowed =
+    " is a symbolic link; vetkar does not follow links inside the data dir";
+
+// Why an entry of entities/ that is not a regular file is left out.
+std::string notAnEntityFile(platform::EntryKind kind) {
+  switch (kind) {
+    case platform::EntryKind::link:
+      return "a symbolic link; vetkar does not follow links inside the data "
+             "dir";
+    case platform::EntryKind::directory:
+      return "a directory, not an entity file";
+    default:
+      return "not a regular file";
+  }
+}
+
 void loadEntities(Store& store) {
   std::string entitiesDir = platform::joinPath(store.dir, "entities");
-  if (!platform::isDirectory(entitiesDir)) return;
-  std::vector<std::string> names;
+  platform::EntryKind folder = platform::entryKind(entitiesDir);
+  // Followed, the folder could be anyone's: every entity written, changed
+  // or deleted would be a file there.
+  if (folder == platform::EntryKind::link)
+    fail("entities" + std::string(kNotFollowed));
+  if (folder != platform::EntryKind::directory) return;
+  std::vector<platform::DirEntry> entries;
   for (platform::DirEntry& entry : platform::listDirectory(entitiesDir)) {
-    if (!entry.isDirectory && endsWith(entry.name, ".md"))
-      names.push_back(std::move(entry.name));
+    if (endsWith(entry.name, ".md")) entries.push_back(std::move(entry));
   }
   // All paths share the directory prefix, so ordering the names orders the
   // paths: a-b.md comes before a.md.
-  std::sort(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end(),
+            [](const platform::DirEntry& a, const platform::DirEntry& b) {
+              return a.name < b.name;
+            });
   // One spare place: new adds an entity, and growing the full list would
   // hold it twice for a moment.
-  store.entities.reserve(names.size() + 1);
-  for (const std::string& name : names) {
+  store.entities.reserve(entries.size() + 1);
+  for (const platform::DirEntry& entry : entries) {
+    const std::string& name = entry.name;
+    // One odd entry must not stop the memory: it is named, like a file that
+    // does not parse, and nothing opens it (a FIFO would never answer).
+    if (entry.kind != platform::EntryKind::regular) {
+      store.entityErrors.push_back("entities/" + name + ": " +
+                                   notAnEntityFile(entry.kind));
+      continue;
+    }
     std::string stem = name.substr(0, name.size() - 3);
     std::string text =
         platform::readFile(platform::joinPath(entitiesDir, name));
@@ -42,21 +74,34 @@ void loadEntities(Store& store) {
     if (store.entities.contains(entity.id)) {
       store.entityErrors.push_back("entities/" + name + ": duplicate id " +
                                    entity.id);
+      store.duplicateFiles[entity.id].push_back(std::move(stem));
       continue;
     }
     store.entities.put(std::move(entity));
   }
 }
 
+// A data file at the path is never read or replaced through a link.
+void refuseLink(const std::string& dir, const std::string& name) {
+  if (platform::entryKind(platform::joinPath(dir, name)) ==
+      platform::EntryKind::link)
+    fail(name + std::string(kNotFollowed));
+}
+
 }  // namespace
+
+void requireDataDir(const std::string& dir) {
+  if (!platform::isDirectory(dir)) fail("data dir not found: " + dir);
+  refuseLink(dir, "schema.md");
+  if (!platform::isFile(platform::joinPath(dir, "schema.md")))
+    fail("schema.md not found in " + dir + " (try: vetkar init)");
+}
 
 Store loadStore(const std::string& dir) {
   Store store;
-  if (!platform::isDirectory(dir)) fail("data dir not found: " + dir);
+  requireDataDir(dir);
   store.dir = dir;
   std::string schemaPath = platform::joinPath(dir, "schema.md");
-  if (!platform::isFile(schemaPath))
-    fail("schema.md not found in " + dir + " (try: vetkar init)");
   Schema schema = parseSchema(platform::readFile(schemaPath));
   store.types = std::move(schema.types);
   store.verbs = std::move(schema.verbs);
@@ -64,9 +109,10 @@ Store loadStore(const std::string& dir) {
 
   loadEntities(store);
 
-  // Only a missing relations.tsv means "no relations". A directory, FIFO or
-  // dangling link in its place fails to be read: read as empty, it would
-  // hide every relation from queries and lint alike.
+  // Only a missing relations.tsv means "no relations". A directory or FIFO
+  // in its place fails to be read: read as empty, it would hide every
+  // relation from queries and lint alike.
+  refuseLink(dir, "relations.tsv");
   std::string relationsPath = platform::joinPath(dir, "relations.tsv");
   if (platform::pathExists(relationsPath)) {
     ParsedRelations parsed = readRelationsFile(relationsPath);
@@ -95,26 +141,17 @@ void writeFileAtomic(const std::string& path, std::string_view text) {
 void writeFileAtomicInPieces(
     const std::string& path,
     const std::function<void(const platform::AppendBytes&)>& produce) {
-  std::string parent = platform::parentPath(path);
-  if (!parent.empty()) platform::createDirectories(parent);
-  // One fixed name per target is enough: every writer holds the data
-  // directory's lock exclusively, so no two processes write the same target
-  // at once. It also keeps what killed writers leave behind to at most one
-  // file per target, which the next write of that target replaces, with no
-  // need to list a directory of 100,000 entities to find leftovers.
-  std::string temporary = path + ".tmp";
-  platform::writeNewFileSyncedInPieces(temporary, produce);
-  try {
-    platform::renameFile(temporary, path);
-  } catch (...) {
-    platform::removeFileQuietly(temporary);
-    throw;
-  }
-  platform::syncDirectory(parent.empty() ? "." : parent);
+  FileChange change;
+  change.writeInPieces(path, produce);
+  change.commit();
 }
 
 std::string initStore(const std::string& dir) {
   platform::createDirectories(dir);
+  // A directory prepared by someone else may hold links where the files
+  // go; init would otherwise write through them or take them as done.
+  for (const char* name : {"entities", "schema.md", "relations.tsv"})
+    refuseLink(dir, name);
   platform::createDirectories(platform::joinPath(dir, "entities"));
   std::string schemaPath = platform::joinPath(dir, "schema.md");
   if (platform::isFile(schemaPath)) fail("schema.md already exists in " + dir);

@@ -17,6 +17,10 @@ namespace vetkar {
 // schema.md (and operating-system errors) fail.
 Store loadStore(const std::string& dir);
 
+// Raises the error loadStore gives for a directory that is not a data
+// directory (missing, or without a schema.md); does nothing otherwise.
+void requireDataDir(const std::string& dir);
+
 // The live entity an id stands for, following at most 10 redirects. Raises
 // "entity not found: " + the id reached, or "redirect loop starting at " + id.
 std::string resolveId(const Store& store, std::string_view id);

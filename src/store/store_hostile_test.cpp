@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/error.h"
+#include "core/testing.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
@@ -139,8 +140,9 @@ TEST_F(HostileStoreTest, RelationsFileThatIsNotAFileIsAnErrorNotAnEmptyGraph) {
   fs::remove(dir_ / "relations.tsv");
   if (!canMakeSymlinks()) return;
   fs::create_symlink(dir_ / "moved-away.tsv", dir_ / "relations.tsv");
-  EXPECT_TRUE(
-      failsAbout(path("relations.tsv"), [&] { loadStore(dir_.string()); }));
+  EXPECT_EQ(testing::raisedMessage([&] { loadStore(dir_.string()); }),
+            "relations.tsv is a symbolic link; vetkar does not follow links "
+            "inside the data dir");
 }
 
 TEST_F(HostileStoreTest, BytesAreKeptAsTheyAre) {

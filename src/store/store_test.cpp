@@ -41,9 +41,12 @@ TEST_F(StoreTest, LoadsEntitiesInFileNameOrderAndRecordsProblems) {
   EXPECT_EQ(ids, (std::vector<std::string>{"a-b", "x", "bar"}));
   EXPECT_EQ(store.entities.find("x")->body, "from a");
   EXPECT_EQ(store.entities.find("bar")->file, "foo");
-  EXPECT_EQ(store.entityErrors, (std::vector<std::string>{
-                                    "entities/b.md: duplicate id x",
-                                    "entities/bad.md: missing front-matter"}));
+  EXPECT_EQ(store.entityErrors,
+            (std::vector<std::string>{
+                "entities/b.md: duplicate id x",
+                "entities/bad.md: missing front-matter",
+                "entities/dir.md: a directory, not an entity file"}));
+  EXPECT_EQ(store.duplicateFiles.at("x"), std::vector<std::string>{"b"});
   ASSERT_EQ(store.relations.size(), 1u);
   EXPECT_EQ(store.malformedLines, (std::vector<std::string>{"line 2: broken"}));
   EXPECT_TRUE(store.schemaErrors.empty());

@@ -158,19 +158,31 @@ can hold one).
   schema.md
 
 An entity read from a file not named after its id is saved under its id. A
-file already there (another entity, a damaged text, or, as here, a duplicate
-that lost to the file read first) is not overwritten: the edit is refused.
+file already there (another entity, a damaged text) is not overwritten: the
+edit is refused. So is every edit of an id that another file holds as well,
+as here a duplicate that lost to the file read first: the file that sorts
+first wins every load, so the edit might never show.
 
   $ printf -- '---\nid: zed\ntype: concept\naliases: z\n---\nThe one that counts.\n' > mem/entities/a-zed.md
   $ printf -- '---\nid: zed\ntype: concept\n---\nNotes kept by hand.\n' > mem/entities/zed.md
   $ snap > before
   $ vetkar --dir mem label zed Zed
-  vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
+  vetkar: error: refusing to change zed: 2 files hold its id (entities/a-zed.md, entities/zed.md); keep one of them first
   [1]
   $ vetkar --dir mem alias zed zz
-  vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
+  vetkar: error: refusing to change zed: 2 files hold its id (entities/a-zed.md, entities/zed.md); keep one of them first
   [1]
   $ vetkar --dir mem unalias zed z
+  vetkar: error: refusing to change zed: 2 files hold its id (entities/a-zed.md, entities/zed.md); keep one of them first
+  [1]
+  $ vetkar --dir mem rm zed
+  vetkar: error: refusing to change zed: 2 files hold its id (entities/a-zed.md, entities/zed.md); keep one of them first
+  [1]
+  $ snap | cmp - before && echo unchanged
+  unchanged
+  $ printf -- '---\nid: old\ntype: concept\n---\nOther notes.\n' > mem/entities/zed.md
+  $ snap > before
+  $ vetkar --dir mem label zed Zed
   vetkar: error: entities/zed.md is in the way: zed was read from entities/a-zed.md
   [1]
   $ snap | cmp - before && echo unchanged

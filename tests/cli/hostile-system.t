@@ -66,14 +66,15 @@ empty file, and not a wait for ever (a FIFO).
   $ rm mem/relations.tsv
   $ ln -s "$PWD/moved-away.tsv" mem/relations.tsv
   $ vetkar --dir mem rel a
-  vetkar: error: mem/relations.tsv: No such file or directory
+  vetkar: error: relations.tsv is a symbolic link; vetkar does not follow links inside the data dir
   [1]
   $ rm mem/relations.tsv
   $ mv relations.tsv.saved mem/relations.tsv
   $ mkfifo mem/entities/pipe.md
-  $ vetkar --dir mem find A
-  vetkar: error: mem/entities/pipe.md: not a regular file
-  [1]
+  $ vetkar --dir mem find A | head -1
+  entity a [concept] A
+  $ vetkar --dir mem lint | grep pipe
+  error: entities/pipe.md: not a regular file
   $ rm mem/entities/pipe.md
   $ mv mem/schema.md schema.md.saved
   $ mkdir mem/schema.md

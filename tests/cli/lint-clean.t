@@ -102,13 +102,25 @@ relation.
   y.md
 
 The file deleted is always the one the tombstone was read from, never
-another one that its id names: here dup.md lost to a-dup.md as a duplicate
-and holds other data. A hand-edited id that is not a safe file name only
-deletes the file it came from, and a read-only file is deleted too.
+another one that its id names. A tombstone whose id another file holds too
+(here dup.md lost to a-dup.md as a duplicate and holds other data) is not
+deleted at all: dup.md would take its place at the next load. The whole
+clean is refused and changes nothing until one copy is left.
 
   $ entity s x renamed
   $ entity dup x a-dup
   $ printf -- '---\nid: dup\ntype: concept\n---\nkeep me\n' > mem/entities/dup.md
+  $ snapshot mem > before
+  $ vetkar --dir mem lint --clean
+  vetkar: error: refusing to change dup: 2 files hold its id (entities/a-dup.md, entities/dup.md); keep one of them first
+  [1]
+  $ snapshot mem | cmp - before && echo unchanged
+  unchanged
+  $ mv mem/entities/dup.md dup.md.saved
+
+A hand-edited id that is not a safe file name only deletes the file it came
+from, and a read-only file is deleted too.
+
   $ entity ../x x evil
   $ echo 'not an entity' > mem/x.md
   $ entity w x
@@ -118,11 +130,10 @@ deletes the file it came from, and a read-only file is deleted too.
   removed tombstone entities/evil.md (merged into x, unreferenced)
   removed tombstone entities/renamed.md (merged into x, unreferenced)
   removed tombstone entities/w.md (merged into x, unreferenced)
-  error: entities/dup.md: duplicate id dup
   warning: relation references merged tombstone kept: x uses kept
   warning: orphan entity: y
-  1 errors, 2 warnings
-  [1]
+  0 errors, 2 warnings
+  $ mv dup.md.saved mem/entities/dup.md
   $ ls mem/entities
   dup.md
   kept.md

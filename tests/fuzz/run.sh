@@ -15,9 +15,10 @@ build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVETKAR_FUZZ=ON -DVETKAR_BUILD_TESTS=OFF \
-  >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_schema fuzz_entity fuzz_relations \
-  fuzz_command >/dev/null
+  -DVETKAR_BUILD_MCP=ON >/dev/null
+targets="schema entity relations command mcp"
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' $targets) >/dev/null
 
 # Keep the scratch data directories of the command target off the disk.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -26,7 +27,7 @@ export UBSAN_OPTIONS=print_stacktrace=1
 
 status=0
 printf '%-10s %12s %8s\n' target executions crashes
-for target in schema entity relations command; do
+for target in $targets; do
   corpus="$build/corpus/$target"
   findings="$build/findings/$target"
   mkdir -p "$corpus" "$findings"

@@ -11,6 +11,9 @@ const Target* findTarget(std::string_view name) {
       {"entity", entityTarget},
       {"relations", relationsTarget},
       {"command", commandTarget},
+#ifdef VETKAR_FUZZ_MCP
+      {"mcp", mcpTarget},
+#endif
   };
   for (const Target& target : targets)
     if (target.name == name) return &target;

@@ -24,6 +24,10 @@ void relationsTarget(std::string_view input);
 // changes no file, a read-only command changes none, and the directory
 // still loads afterwards.
 void commandTarget(std::string_view input);
+// vetkar-mcp's line handling over a fresh data directory, one message a line
+// (only in builds with vetkar-mcp): raises nothing, and every reply is one
+// line holding a JSON-RPC response or a batch of them.
+void mcpTarget(std::string_view input);
 
 struct Target {
   std::string_view name;

@@ -2,7 +2,7 @@
 // stdio, as an agent's host would, and checks every answer exactly.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { appendFileSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -122,7 +122,82 @@ test("an agent session through the SDK client", async (t) => {
     isError: true, texts: ["vetkar: error: entity not found: nobody"], structured: undefined,
   });
 
-  // Argument errors are protocol errors, not tool results.
-  await assert.rejects(client.callTool({ name: "rel", arguments: {} }), /rel needs 'id'/);
+  // Arguments that do not fit reach the model as results it can act on; an
+  // unknown tool is the client's mistake, a protocol error.
+  const refused = (text) => ({ isError: true, texts: [`vetkar: error: ${text}`], structured: undefined });
+  assert.deepEqual(await call("rel", {}), refused("missing argument: id (rel takes id)"));
+  assert.deepEqual(await call("new", { id: 7, type: "person" }),
+                   refused("argument id must be a string (new takes id, type, label?)"));
+  assert.deepEqual(await call("path", { a: "alice", b: "rule-1", maxdepth: 1.5 }),
+                   refused("argument maxdepth must be an integer (path takes a, b, maxdepth?)"));
+  assert.deepEqual(await call("find", { text: "x", limit: 3 }),
+                   refused("unknown argument: limit (find takes text)"));
   await assert.rejects(client.callTool({ name: "frob", arguments: {} }), /Unknown tool: frob/);
+});
+
+// Runs vetkar-mcp with raw lines on standard input and returns its exit
+// status and what it printed.
+function runServer(args, input, env = {}) {
+  return new Promise((resolve) => {
+    const child = spawn(vetkarMcp, args, { env: { PATH: process.env.PATH, ...env } });
+    const out = [];
+    const err = [];
+    child.stdout.on("data", (chunk) => out.push(chunk));
+    child.stderr.on("data", (chunk) => err.push(chunk));
+    child.on("close", (status) => resolve({
+      status, stdout: Buffer.concat(out).toString(), stderr: Buffer.concat(err).toString(),
+    }));
+    child.stdin.on("error", () => {});  // a server that stopped early
+    child.stdin.end(input);
+  });
+}
+
+test("start-up: help, version and a data directory that is not there", async (t) => {
+  const work = mkdtempSync(join(tmpdir(), "vetkar-mcp-"));
+  t.after(() => rmSync(work, { recursive: true, force: true }));
+
+  const help = await runServer(["--help"], "");
+  assert.equal(help.status, 0);
+  assert.match(help.stdout, /^usage: vetkar-mcp \[--dir <path>\]\n/);
+  assert.deepEqual(await runServer(["--version"], ""), { status: 0, stdout: "vetkar-mcp 0.1.4\n", stderr: "" });
+
+  const ping = '{"jsonrpc":"2.0","id":1,"method":"ping"}\n';
+  const missing = join(work, "nowhere");
+  assert.deepEqual(await runServer(["--dir", missing], ping),
+                   { status: 1, stdout: "", stderr: `vetkar: error: data dir not found: ${missing}\n` });
+  assert.deepEqual(await runServer([], ping, { VETKAR_DIR: work }), {
+    status: 1, stdout: "",
+    stderr: `vetkar: error: schema.md not found in ${work} (try: vetkar init)\n`,
+  });
+  assert.deepEqual(await runServer([], ping), {
+    status: 1, stdout: "", stderr: "vetkar: error: no data dir: pass --dir <path> or set VETKAR_DIR\n",
+  });
+});
+
+test("hostile messages get errors and the server keeps serving", async (t) => {
+  const work = mkdtempSync(join(tmpdir(), "vetkar-mcp-"));
+  t.after(() => rmSync(work, { recursive: true, force: true }));
+  const dir = join(work, "mem");
+  execFileSync(vetkar, ["--dir", dir, "init"]);
+
+  const ping = (id) => `{"jsonrpc":"2.0","id":${id},"method":"ping"}`;
+  const lines = [
+    `{"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":${"[".repeat(100000)}${"]".repeat(100000)}}}`,
+    ping(2),
+    `{"jsonrpc":"2.0","id":3,"method":"ping","params":{"a":"${"x".repeat(50 * 1000 * 1000)}"}}`,
+    ping(4),
+    Buffer.from([0x7b, 0x22, 0xff, 0xfe, 0x22, 0x7d]).toString("latin1"),
+    `{"jsonrpc":"2.0","id":5,"method":"ping","params":{"n":${"9".repeat(10000)}}}`,
+    ping(6),
+  ];
+  const run = await runServer(["--dir", dir], Buffer.from(lines.join("\n") + "\n", "latin1"));
+  assert.equal(run.status, 0);
+  const error = (code, message) => ({ jsonrpc: "2.0", id: null, error: { code, message } });
+  const ok = (id) => ({ jsonrpc: "2.0", id, result: {} });
+  assert.deepEqual(run.stdout.trimEnd().split("\n").map((line) => JSON.parse(line)), [
+    error(-32600, "Invalid Request: nested deeper than 64 levels"), ok(2),
+    error(-32600, "Invalid Request: message longer than 16 MiB"), ok(4),
+    error(-32700, "Parse error"),
+    error(-32700, "Parse error"), ok(6),
+  ]);
 });

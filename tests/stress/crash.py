@@ -6,8 +6,9 @@ end on a copy to learn the new content of every file, then runs it on the
 directory itself and kills it after a random delay within its usual run
 time. Every data file must then hold either its old or its new content
 (never empty, never partial), the directory must load without a problem,
-and nothing but leftover temporary files may appear. A later write of the
-same file must replace such a leftover.
+and nothing but leftovers may appear: a temporary file (<name>.tmp) or, for
+a command that changes several files, an old text kept to undo it
+(<name>.old). A later write of the same file must remove such a leftover.
 
 usage: crash.py VETKAR [--kills 500] [--seed N]
 """
@@ -23,6 +24,11 @@ import tempfile
 import time
 
 from common import is_data_file, load_problems, snapshot, vetkar
+
+
+def is_leftover(name):
+    """What a killed write may leave beside a data file."""
+    return name.endswith(".tmp") or name.endswith(".old")
 
 
 class Memory:
@@ -179,7 +185,7 @@ def main():
                                                     new_data.get(name))]
             broken += [f"stray {name}" for name in now
                        if name not in old and name not in new and
-                       not name.endswith(".tmp")]
+                       not is_leftover(name)]
             if broken:
                 corrupted_kills += 1
                 corrupted.extend(f"{' '.join(command)}: {name}" for name in broken)
@@ -187,7 +193,7 @@ def main():
             changed = [n for n in differing if now_data.get(n) != old_data.get(n)]
             if 0 < len(changed) < len(differing):
                 mixed += 1
-            if any(name.endswith(".tmp") and name not in old for name in now):
+            if any(is_leftover(name) and name not in old for name in now):
                 left_temporary += 1
             if fresh_init:
                 # A kill before schema.md was in place leaves a directory
@@ -207,9 +213,9 @@ def main():
                     now_data.get(entity_file) != old_data.get(entity_file)):
                 follow_up(command, memory)
 
-        # Each leftover temporary file goes with the next write of its file.
+        # Each leftover goes with the next write of its file.
         temporaries = sorted(name for name in snapshot(data_dir)
-                             if name.endswith(".tmp"))
+                             if is_leftover(name))
         rewritten = []
         for name in temporaries:
             written = name[:-len(".tmp")]
@@ -233,10 +239,10 @@ def main():
           f"({finished} runs ended before their kill, {refused} refused)")
     print(f"kills survived with every file whole: {kills - corrupted_kills}, "
           f"corrupted files: {len(corrupted)}")
-    print(f"kills inside a write (temporary file left): {left_temporary}, "
+    print(f"kills inside a write (leftover file): {left_temporary}, "
           f"between two files of one command: {mixed}")
     print(f"directories that did not load: {len(load_failures)}")
-    print(f"temporary files left: {len(temporaries)}, rewritten: "
+    print(f"leftover files: {len(temporaries)}, rewritten: "
           f"{len(rewritten)}, still there after the rewrite: {len(remaining)}")
     for line in corrupted[:10] + load_failures[:10] + remaining[:5] + \
             final_problems[:5]:

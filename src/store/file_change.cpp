@@ -1,0 +1,130 @@
+#include "store/file_change.h"
+
+#include <algorithm>
+
+#include "core/error.h"
+
+namespace vetkar {
+
+namespace {
+
+std::string temporaryName(const std::string& path) { return path + ".tmp"; }
+std::string oldName(const std::string& path) { return path + ".old"; }
+
+// A second name for the old text, so that a rename over it can be undone:
+// a hard link where the file system has them, a synced copy elsewhere.
+void keepOldText(const std::string& path) {
+  std::string old = oldName(path);
+  platform::removeFileQuietly(old);
+  try {
+    platform::linkFile(path, old);
+  } catch (const IoError&) {
+    platform::writeNewFileSyncedInPieces(
+        old, [&](const platform::AppendBytes& append) {
+          platform::readFileInBlocks(path, append);
+        });
+  }
+}
+
+}  // namespace
+
+FileChange::~FileChange() {
+  for (const Step& step : steps_) {
+    if (!committed_ && !step.removal && !step.done)
+      platform::removeFileQuietly(temporaryName(step.path));
+    // Where undoing failed, the old name holds the only old text. Anywhere
+    // else, what is there is this change's, or a killed one's leftover.
+    if (!step.stranded) platform::removeFileQuietly(oldName(step.path));
+  }
+}
+
+void FileChange::write(const std::string& path, std::string_view text) {
+  writeInPieces(path,
+                [&](const platform::AppendBytes& append) { append(text); });
+}
+
+void FileChange::writeInPieces(
+    const std::string& path,
+    const std::function<void(const platform::AppendBytes&)>& produce) {
+  std::string parent = platform::parentPath(path);
+  if (!parent.empty()) platform::createDirectories(parent);
+  // One fixed name per target is enough: every writer holds the data
+  // directory's lock exclusively, so no two processes write the same target
+  // at once. It also keeps what killed writers leave behind to at most one
+  // file per target, which the next write of that target replaces, with no
+  // need to list a directory of 100,000 entities to find leftovers.
+  platform::writeNewFileSyncedInPieces(temporaryName(path), produce);
+  Step step;
+  step.path = path;
+  steps_.push_back(std::move(step));
+}
+
+void FileChange::remove(const std::string& path,
+                        const std::string& unlessSameAs) {
+  Step step;
+  step.path = path;
+  step.removal = true;
+  step.unlessSameAs = unlessSameAs;
+  steps_.push_back(std::move(step));
+}
+
+void FileChange::commit() {
+  // A change of one file is made by one rename or one deletion, which
+  // cannot stop half-way: nothing to undo, nothing to keep.
+  bool undoable = steps_.size() > 1;
+  if (undoable) {
+    for (Step& step : steps_) {
+      if (step.removal ||
+          platform::entryKind(step.path) != platform::EntryKind::regular)
+        continue;
+      keepOldText(step.path);
+      step.kept = true;
+    }
+  }
+  try {
+    for (Step& step : steps_) {
+      if (!step.removal) {
+        platform::renameFile(temporaryName(step.path), step.path);
+      } else if (!step.unlessSameAs.empty() &&
+                 platform::sameFile(step.path, step.unlessSameAs)) {
+        // Nothing to delete: the name is the written file's.
+      } else if (undoable) {
+        // Renamed away rather than deleted, so that it can come back.
+        platform::renameFile(step.path, oldName(step.path));
+        step.kept = true;
+      } else {
+        platform::removeFile(step.path);
+      }
+      step.done = true;
+    }
+  } catch (...) {
+    undo();
+    throw;
+  }
+  committed_ = true;
+  std::vector<std::string> folders;
+  for (const Step& step : steps_) {
+    std::string parent = platform::parentPath(step.path);
+    if (parent.empty()) parent = ".";
+    if (std::find(folders.begin(), folders.end(), parent) == folders.end())
+      folders.push_back(parent);
+  }
+  for (const std::string& folder : folders) platform::syncDirectory(folder);
+}
+
+void FileChange::undo() noexcept {
+  for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+    if (!step->done) continue;
+    try {
+      if (step->kept)
+        platform::renameFile(oldName(step->path), step->path);
+      else if (!step->removal)  // a file that was not there before
+        platform::removeFile(step->path);
+      step->done = false;
+    } catch (...) {
+      step->stranded = true;
+    }
+  }
+}
+
+}  // namespace vetkar
