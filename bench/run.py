@@ -3,6 +3,7 @@
 
     bench/run.sh [--smoke] [--runs N] [--entities N] [--relations M]
                  [--data DIR] [--vetkar PATH --generator PATH] [--rows A,B]
+                 [--compare-with OLD_VETKAR]
 
 Builds the tool and the generator (Release, in build-bench/), writes the data
 directory when it is missing or was made by an older generator or for other
@@ -16,11 +17,17 @@ the originals, which is safe because vetkar never writes a file in place (it
 writes a new file and renames it over the old one); the run checks at the end
 that no original changed.
 
+With --compare-with, nothing is timed: every row runs once with each of the
+two binaries, each time on a fresh copy of the data at the same path, and any
+difference in standard output, standard error, exit status or the files left
+in the directory is reported.
+
 Only the Python standard library is used.
 """
 
 import argparse
 import datetime
+import hashlib
 import json
 import os
 import resource
@@ -49,6 +56,9 @@ def parse_arguments():
     parser.add_argument("--generator",
                         help="use this vetkar_bench_generate binary")
     parser.add_argument("--rows", help="comma-separated row names to run")
+    parser.add_argument("--compare-with", metavar="OLD_VETKAR",
+                        help="run every row once with this binary and once "
+                             "with the one under test and report differences")
     arguments = parser.parse_args()
     if (arguments.vetkar is None) != (arguments.generator is None):
         parser.error("--vetkar and --generator go together")
@@ -322,6 +332,74 @@ def rows(vetkar, info, scratch, env):
     return table
 
 
+def snapshot(directory):
+    """Every file under the directory: its path inside it and a digest."""
+    files = {}
+    for parent, _, names in os.walk(directory):
+        for name in names:
+            path = os.path.join(parent, name)
+            with open(path, "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            files[os.path.relpath(path, directory)] = digest
+    return files
+
+
+def outcome(row, data, scratch, env):
+    """Runs the row once on a fresh copy of the data: the exit status, the
+    two streams and the files left behind."""
+    directory = os.path.join(scratch, "copy")
+    fresh_copy(data, directory)
+    result = subprocess.run(row["argv"](directory), cwd=row.get("cwd", scratch),
+                            env=row.get("env", env), capture_output=True,
+                            stdin=subprocess.DEVNULL, timeout=TIMEOUT_SECONDS)
+    return {"exit status": result.returncode, "stdout": result.stdout,
+            "stderr": result.stderr, "files": snapshot(directory)}
+
+
+def first_difference(old, new):
+    """Where two outputs part, as the first differing line of each."""
+    if isinstance(old, dict):
+        names = sorted(set(old) | set(new))
+        changed = [n for n in names if old.get(n) != new.get(n)]
+        return "%d file(s) differ, first %s" % (len(changed), changed[0])
+    if isinstance(old, int):
+        return "%d before, %d after" % (old, new)
+    old_lines, new_lines = old.splitlines(), new.splitlines()
+    for number in range(max(len(old_lines), len(new_lines))):
+        a = old_lines[number] if number < len(old_lines) else b"(end)"
+        b = new_lines[number] if number < len(new_lines) else b"(end)"
+        if a != b:
+            return "line %d: %r before, %r after" % (number + 1, a, b)
+    return "line breaks differ"
+
+
+def compare_outputs(old_vetkar, vetkar, info, data, env, wanted):
+    """Runs every row with both binaries; returns the number that differ."""
+    differing = 0
+    with tempfile.TemporaryDirectory(prefix="vetkar-compare-") as scratch:
+        old_rows = rows(old_vetkar, info, scratch, env)
+        new_rows = rows(vetkar, info, scratch, env)
+        print("| command | outputs |")
+        print("|---|---|")
+        for old_row, new_row in zip(old_rows, new_rows):
+            if wanted and new_row["name"] not in wanted:
+                continue
+            print("bench: %s" % new_row["name"], file=sys.stderr, flush=True)
+            old = outcome(old_row, data, scratch, env)
+            new = outcome(new_row, data, scratch, env)
+            differences = ["%s: %s" % (part, first_difference(old[part],
+                                                              new[part]))
+                           for part in old if old[part] != new[part]]
+            differing += bool(differences)
+            verdict = "; ".join(differences) or \
+                "same (exit status %d, %d stdout lines, %d files)" % (
+                    new["exit status"], new["stdout"].count(b"\n"),
+                    len(new["files"]))
+            print("| %s | %s |" % (new_row["name"], verdict.replace("|", "/")),
+                  flush=True)
+    return differing
+
+
 def cat_row(data):
     return {"name": "cat (every file once)", "writes": False,
             "argv": lambda directory: [
@@ -364,17 +442,29 @@ def main():
     else:
         vetkar, generator = build()
     info = ensure_data(arguments, generator)
+    data = arguments.data
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("VETKAR_DIR", "MEMORY_PERSON", "VETKAR_MACHINE")}
+    before = entity_fingerprint(data)
+    if arguments.compare_with:
+        differing = compare_outputs(
+            os.path.abspath(arguments.compare_with), vetkar, info, data, env,
+            set(arguments.rows.split(",")) if arguments.rows else set())
+        if entity_fingerprint(data) != before:
+            print("bench: an entity file of %s changed during the run" % data,
+                  file=sys.stderr)
+            return 1
+        print("%d row(s) differ between %s and %s" % (
+            differing, arguments.compare_with, vetkar))
+        return 1 if differing else 0
+
     # The smoke run stays off the package manager; its memory figures are
     # not the point.
     gnu_time = find_gnu_time() if arguments.smoke else install_gnu_time()
-    data = arguments.data
     out_dir = data.rstrip("/") + ".out"
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
 
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("VETKAR_DIR", "MEMORY_PERSON", "VETKAR_MACHINE")}
-    before = entity_fingerprint(data)
     with tempfile.TemporaryDirectory(prefix="vetkar-bench-") as scratch:
         table = rows(vetkar, info, scratch, env)
         if arguments.rows:

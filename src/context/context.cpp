@@ -60,7 +60,10 @@ std::string envValueFromText(std::string_view text, std::string_view key) {
 
 std::string readEnvValue(const std::string& path, std::string_view key) {
   if (!platform::isFile(path)) return "";
-  return envValueFromText(platform::readFile(path), key);
+  // The .env sits beside the data directory, in the user's own project,
+  // where a link is the user's choice.
+  return envValueFromText(platform::readFile(path, platform::FollowLinks::yes),
+                          key);
 }
 
 std::string absoluteNormalPath(std::string_view path,
@@ -189,11 +192,10 @@ std::string matchEntity(const Store& store, std::string_view type,
   std::string slug = slugify(value);
   const Entity* byId = store.entities.find(slug);
   if (byId != nullptr && byId->type == type && !isTombstone(*byId)) return slug;
-  std::string lowered = lowerAscii(value);
   for (const Entity& entity : store.entities) {
     if (entity.type != type || isTombstone(entity)) continue;
     for (const std::string& alias : entity.aliases) {
-      if (lowerAscii(alias) == lowered) return entity.id;
+      if (equalIgnoringAsciiCase(alias, value)) return entity.id;
     }
   }
   return "";

@@ -15,6 +15,7 @@ inline constexpr std::string_view kRelatesTo = "relates-to";
 inline constexpr std::string_view kPartOf = "part-of";
 inline constexpr std::string_view kSupersedes = "supersedes";
 inline constexpr std::string_view kAppliesTo = "applies-to";
+inline constexpr std::string_view kContradicts = "contradicts";
 
 // The verbs whose relations must never form a cycle, in the order their
 // cycles are reported.

@@ -16,6 +16,13 @@ std::string lowerAscii(std::string_view text) {
   return lowered;
 }
 
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lowerAsciiByte(a[i]) != lowerAsciiByte(b[i])) return false;
+  return true;
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }

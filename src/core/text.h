@@ -1,9 +1,9 @@
 #pragma once
 
 // The byte-string rules every part of vetkar shares. Text is bytes (UTF-8 in
-// practice); comparisons are by unsigned byte with a proper prefix first, which
-// is what std::string's operator< already does, and nothing here depends on the
-// locale.
+// practice); comparisons are by unsigned byte with a proper prefix first
+// (compareBytes, with which std::string's operator< agrees), and nothing here
+// depends on the locale.
 
 #include <string>
 #include <string_view>
@@ -32,6 +32,14 @@ std::string lowerAscii(std::string_view text);
 // The same for one byte.
 inline char lowerAsciiByte(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// Whether the two are equal once both are lowerAscii'd.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// <0, 0 or >0 as `a` sorts before, with or after `b`: by unsigned byte, a
+// proper prefix first.
+inline int compareBytes(std::string_view a, std::string_view b) {
+  return a.compare(b);
 }
 
 bool startsWith(std::string_view text, std::string_view prefix);

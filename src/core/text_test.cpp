@@ -17,6 +17,14 @@ TEST(Text, LowerAsciiLeavesOtherBytes) {
   EXPECT_EQ(lowerAscii("ÄbC-Z@["), "Äbc-z@[");
 }
 
+TEST(Text, EqualIgnoringAsciiCaseFoldsAsciiLettersOnly) {
+  EXPECT_TRUE(equalIgnoringAsciiCase("Acme/Tool", "aCME/tOOL"));
+  EXPECT_TRUE(equalIgnoringAsciiCase("", ""));
+  EXPECT_FALSE(equalIgnoringAsciiCase("a", "ab"));
+  EXPECT_FALSE(equalIgnoringAsciiCase("@", "`"));  // one below A, one below a
+  EXPECT_FALSE(equalIgnoringAsciiCase("\xc3\x84", "\xc3\xa4"));  // Ä, ä
+}
+
 TEST(Text, SplitLinesCountsEachBreakKindOnce) {
   using Lines = std::vector<std::string_view>;
   EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
@@ -55,9 +63,18 @@ TEST(Text, BlockLineReaderSplitsLikeTheWholeText) {
 }
 
 TEST(Text, ByteOrderIsUnsignedWithPrefixFirst) {
-  EXPECT_LT(std::string("a"), std::string("a-b"));
-  EXPECT_LT(std::string("a-b.md"), std::string("a.md"));
-  EXPECT_LT(std::string("z"), std::string("\xc3\xa9"));  // 0xc3 sorts after 'z'
+  struct Case {
+    std::string_view before, after;
+  } cases[] = {
+      {"", "a"},          {"a", "a-b"},
+      {"a-b.md", "a.md"}, {"z", "\xc3\xa9"},  // 0xc3 sorts after 'z'
+      {"\x7f", "\x80"},   {std::string_view("a\0", 2), "a\x01"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_LT(compareBytes(c.before, c.after), 0) << c.before;
+    EXPECT_GT(compareBytes(c.after, c.before), 0) << c.before;
+    EXPECT_EQ(compareBytes(c.after, std::string(c.after)), 0) << c.after;
+  }
 }
 
 TEST(Text, SingleLineFlattensBreaksAndTrims) {

@@ -77,9 +77,8 @@ std::string addAlias(Store& store, const std::string& id,
   std::string alias = normalizeAlias(text);
   if (alias.empty()) fail("empty alias");
   const Entity& current = *store.entities.find(resolved);
-  std::string lowered = lowerAscii(alias);
   for (const std::string& existing : current.aliases) {
-    if (lowerAscii(existing) == lowered) return aliasesLine(current);
+    if (equalIgnoringAsciiCase(existing, alias)) return aliasesLine(current);
   }
   Entity entity = current;
   entity.aliases.push_back(std::move(alias));
@@ -92,11 +91,10 @@ std::string removeAlias(Store& store, const std::string& id,
   const Entity* current = store.entities.find(id);
   if (current == nullptr) fail("entity not found: " + id);
   std::string alias = normalizeAlias(text);
-  std::string lowered = lowerAscii(alias);
   size_t found = current->aliases.size();
   if (!alias.empty()) {
     for (size_t i = 0; i < current->aliases.size(); ++i) {
-      if (lowerAscii(current->aliases[i]) == lowered) {
+      if (equalIgnoringAsciiCase(current->aliases[i], alias)) {
         found = i;
         break;
       }

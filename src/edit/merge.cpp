@@ -18,23 +18,19 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
                                       std::string_view target) {
   // Undeclared verbs count as not symmetric.
   VerbLookup lookup(verbs);
-  size_t kept = 0;
-  for (size_t i = 0; i < relations.size(); ++i) {
-    Relation& relation = relations[i];
+  for (Relation& relation : relations) {
     if (relation.subject == from) relation.subject = target;
     if (relation.object == from) relation.object = target;
-    if (relation.subject == relation.object) continue;
     // Every symmetric relation is re-ordered, not only the rewritten ones, so
     // a hand-edited file comes out in canonical form.
     const VerbMatch* match = lookup.find(relation.verb);
-    if (match != nullptr && match->verb->symmetric &&
-        relation.object < relation.subject)
+    if (match != nullptr &&
+        !inStoredOrder(*match->verb, relation.subject, relation.object))
       std::swap(relation.subject, relation.object);
-    if (kept != i) relations[kept] = std::move(relation);
-    ++kept;
   }
-  relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
-                  relations.end());
+  std::erase_if(relations, [](const Relation& relation) {
+    return relation.subject == relation.object;
+  });
   return normalizeRelations(std::move(relations));
 }
 

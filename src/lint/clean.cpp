@@ -55,7 +55,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
     return static_cast<uint32_t>(PairKeyHash{}(pair));
   };
   auto pairLess = [](const PairKey& a, const PairKey& b) {
-    if (int c = a.first.compare(b.first); c != 0) return c < 0;
+    if (int c = compareBytes(a.first, b.first); c != 0) return c < 0;
     return a.second < b.second;
   };
   std::vector<Typed> typed;

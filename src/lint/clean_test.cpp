@@ -315,14 +315,9 @@ TEST_F(CleanTest, RefusesMalformedRelationsBeforeChangingAnything) {
         "---\nid: t\ntype: concept\nredirect: x\n---\n");
   write(fs::path(dir) / "relations.tsv", "a\tpart-of\ta\nbroken line\n");
   Store store = loadStore(dir);
-  try {
-    lintClean(store);
-    FAIL() << "lintClean accepted malformed relations";
-  } catch (const VetkarError& error) {
-    EXPECT_STREQ(error.what(),
-                 "relations.tsv has malformed lines (run lint): line 2: "
-                 "broken line");
-  }
+  EXPECT_EQ(testing::raisedMessage([&] { lintClean(store); }),
+            "relations.tsv has malformed lines (run lint): line 2: "
+            "broken line");
   EXPECT_EQ(read(fs::path(dir) / "relations.tsv"),
             "a\tpart-of\ta\nbroken line\n");
   EXPECT_EQ(listEntities(dir), std::vector<std::string>{"t.md"});

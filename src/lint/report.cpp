@@ -74,7 +74,7 @@ LintReport lintReport(const Store& store) {
     if (duplicate[i])
       errors.push_back("duplicate relation: " + relationText(r));
     if (!match) continue;
-    if (match->verb->symmetric && r.object < r.subject)
+    if (!inStoredOrder(*match->verb, r.subject, r.object))
       errors.push_back(
           "non-canonical symmetric relation (subject must sort first): " +
           relationText(r));

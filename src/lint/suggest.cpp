@@ -24,17 +24,6 @@ bool isLive(const Store& store, std::string_view id) {
   return entity != nullptr && !isTombstone(*entity);
 }
 
-// An ordered pair of ids, unlike PairKey.
-struct IdPair {
-  std::string_view first, second;
-  bool operator==(const IdPair&) const = default;
-};
-struct IdPairHash {
-  size_t operator()(const IdPair& pair) const {
-    return combineHashes(combineHashes(0, pair.first), pair.second);
-  }
-};
-
 // Relations naming each id, a relation naming it on both sides once.
 std::unordered_map<std::string_view, size_t> relationCounts(
     const std::vector<Relation>& relations) {
@@ -197,32 +186,6 @@ std::vector<Heads> headsByComponent(const RelationGraph& supersedes,
 
 }  // namespace
 
-std::vector<std::string> latestSuperseders(
-    const std::vector<Relation>& relations, const std::string& id) {
-  RelationGraph supersedes(relations, isSupersedes);
-  std::vector<std::string> heads;
-  uint32_t start = supersedes.node(id);
-  if (start == RelationGraph::kNoNode) return heads;
-  std::unordered_set<uint32_t> visited{start};
-  std::vector<uint32_t> stack{start};
-  while (!stack.empty()) {
-    uint32_t current = stack.back();
-    stack.pop_back();
-    RelationGraph::Span newer = supersedes.incoming(current);
-    // Every node is taken off the stack once, so each head is found once.
-    if (newer.size() == 0) {
-      if (current != start) heads.emplace_back(supersedes.name(current));
-      continue;
-    }
-    for (uint32_t relation : newer) {
-      uint32_t subject = supersedes.subjectNode(relation);
-      if (visited.insert(subject).second) stack.push_back(subject);
-    }
-  }
-  std::sort(heads.begin(), heads.end());
-  return heads;
-}
-
 std::string nameKey(std::string_view text) {
   std::string key;
   for (char c : lowerAscii(text))
@@ -251,7 +214,7 @@ std::string lintSuggest(const Store& store) {
 
   std::unordered_set<std::string_view> contradicted;
   for (const Relation& r : store.relations) {
-    if (r.verb != "contradicts") continue;
+    if (r.verb != kContradicts) continue;
     if (!isLive(store, r.object) || !isLive(store, r.subject)) continue;
     if (!contradicted.insert(r.object).second) continue;
     suggestions.push_back(
@@ -261,7 +224,9 @@ std::string lintSuggest(const Store& store) {
 
   std::unordered_map<std::string_view, size_t> counts =
       relationCounts(store.relations);
-  std::unordered_set<IdPair, IdPairHash> suggested;
+  // Which of two ids is kept follows from the two alone, so a pair is
+  // suggested once whichever way round it comes.
+  std::unordered_set<PairKey, PairKeyHash> suggested;
   for (const NameGroup& group : nameGroups(store)) {
     const std::vector<std::string_view>& members = group.members;
     for (size_t i = 0; i < members.size(); ++i) {
@@ -270,7 +235,7 @@ std::string lintSuggest(const Store& store) {
         size_t countA = countOf(counts, a), countB = countOf(counts, b);
         bool keepA = countA != countB ? countA > countB : a < b;
         std::string_view keeper = keepA ? a : b, other = keepA ? b : a;
-        if (!suggested.insert({other, keeper}).second) continue;
+        if (!suggested.insert(PairKey(other, keeper)).second) continue;
         std::string otherId(other), keeperId(keeper);
         suggestions.push_back("[duplicate] " + otherId + " and " + keeperId +
                               " share label/alias '" + group.key +

@@ -15,12 +15,6 @@ namespace vetkar {
 // "no suggestions".
 std::string lintSuggest(const Store& store);
 
-// The ids at the heads of the supersedes chains above `id`, sorted, without
-// `id` itself. The heads need not be entities. Members of a supersedes cycle
-// have no head.
-std::vector<std::string> latestSuperseders(
-    const std::vector<Relation>& relations, const std::string& id);
-
 // Lower-cased (ASCII) with tabs, spaces, "-", "." and "_" removed:
 // "Data-Base" and "data base" both give "database".
 std::string nameKey(std::string_view text);

@@ -70,9 +70,6 @@ std::string readFile(const std::string& path,
 // time and in order, so that a large file is never held whole.
 void readFileInBlocks(const std::string& path,
                       const std::function<void(std::string_view)>& consume);
-// Creates or truncates the file and writes the text, without syncing. A link
-// at the path is not written through: the write fails.
-void writeFile(const std::string& path, std::string_view text);
 // Writes a new file and flushes it to disk. A file, symlink or leftover at the
 // path is removed first, so the write never follows a link.
 void writeNewFileSynced(const std::string& path, std::string_view text);

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/error.h"
+#include "core/testing.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>  // mkfifo, to make a FIFO to test with
@@ -32,12 +32,15 @@ fs::path fromUtf8(const std::string& text) {
 }
 
 std::string ioFailure(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const IoError& error) {
-    return error.what();
-  }
-  return "(no failure)";
+  return testing::raisedMessage<IoError>(action);
+}
+
+// Creates or truncates a fixture file; the tool itself only ever writes
+// through the synced calls.
+void writeFile(const std::string& path, std::string_view text) {
+  std::ofstream out(fromUtf8(path), std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  ASSERT_TRUE(out.good()) << path;
 }
 
 void makeReadOnly(const std::string& path) {
@@ -89,13 +92,13 @@ class PlatformTest : public ::testing::Test {
 
 TEST_F(PlatformTest, FilesKeepTheirBytesExactly) {
   const std::string text("line\r\nlone\rcr\n\0nul\xff\xfe end", 23);
-  writeFile(path("plain"), text);
+  writeNewFileSynced(path("plain"), text);
   EXPECT_EQ(readFile(path("plain")), text);
-  writeFile(path("plain"), "short");
+  writeNewFileSynced(path("plain"), "short");
   EXPECT_EQ(readFile(path("plain")), "short");
   EXPECT_EQ(fs::file_size(root_ / "plain"), 5u);
 
-  writeFile(path("empty"), "");
+  writeNewFileSynced(path("empty"), "");
   EXPECT_EQ(readFile(path("empty")), "");
 
   std::string large(3 << 20, 'x');
@@ -249,8 +252,9 @@ TEST_F(PlatformTest, LinksAreSeenAsLinksAndNeverFollowedUnlessAsked) {
             }),
             path("to-file.md") + ": is a symbolic link");
   EXPECT_EQ(readFile(path("to-file.md"), FollowLinks::yes), "secret");
-  EXPECT_EQ(ioFailure([&] { writeFile(path("to-file.md"), "changed"); }),
-            path("to-file.md") + ": is a symbolic link");
+  // A write replaces the link itself.
+  writeNewFileSynced(path("to-file.md"), "changed");
+  EXPECT_EQ(entryKind(path("to-file.md")), EntryKind::regular);
   EXPECT_EQ(readFile(path("target")), "secret");
 }
 
@@ -285,7 +289,7 @@ TEST_F(PlatformTest, FileNamesFitUpToTheSystemsLimit) {
   for (const Case& c : cases) {
     EXPECT_EQ(fileNameFits(dir_, c.name), c.fits) << c.name.size();
     // What it says is what the file system does.
-    bool written = ioFailure([&] { writeFile(path(c.name), ""); }) ==
+    bool written = ioFailure([&] { writeNewFileSynced(path(c.name), ""); }) ==
                    "(no failure)";
     EXPECT_EQ(written, c.fits) << c.name.size();
   }

@@ -190,18 +190,6 @@ void readFileInBlocks(const std::string& path,
   readOpenedFile(path, FollowLinks::no, consume);
 }
 
-void writeFile(const std::string& path, std::string_view text) {
-  reportFileSizeLimitAsError();
-  FileDescriptor file(
-      ::open(path.c_str(),
-             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (file.fd < 0) raiseOpenFailure(path, errno);
-  writeAll(file.fd, text, path);
-  int descriptor = file.fd;
-  file.fd = -1;
-  if (::close(descriptor) != 0) raise(path, errno);
-}
-
 void writeNewFileSynced(const std::string& path, std::string_view text) {
   writeNewFileSyncedInPieces(path,
                              [&](const AppendBytes& append) { append(text); });

@@ -519,17 +519,6 @@ void readFileInBlocks(const std::string& path,
   }
 }
 
-void writeFile(const std::string& path, std::string_view text) {
-  if (entryKind(path) == EntryKind::link)
-    throw IoError(path + ": is a symbolic link");
-  Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_WRITE,
-                            FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) raise(path, ::GetLastError());
-  writeAll(file.handle, text, path);
-  if (!file.close()) raise(path, ::GetLastError());
-}
-
 void writeNewFileSynced(const std::string& path, std::string_view text) {
   writeNewFileSyncedInPieces(path,
                              [&](const AppendBytes& append) { append(text); });

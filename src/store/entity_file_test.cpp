@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "core/testing.h"
 
 namespace vetkar {
 namespace {
 
 std::string parseError(const std::string& text) {
-  try {
-    parseEntity(text, "stem");
-  } catch (const VetkarError& error) {
-    return error.what();
-  }
-  return "(parsed)";
+  return testing::raisedMessage([&] { parseEntity(text, "stem"); }, "(parsed)");
 }
 
 TEST(EntityFile, RefusedFiles) {

@@ -26,6 +26,19 @@ void keepOldText(const std::string& path) {
   }
 }
 
+// Renames the file to its old name. A failure names the file, since it is
+// what could not be deleted.
+void renameAway(const std::string& path) {
+  std::string old = oldName(path);
+  try {
+    platform::renameFile(path, old);
+  } catch (const IoError& error) {
+    std::string_view message = error.what();
+    if (message.rfind(old + ": ", 0) == 0) message.remove_prefix(old.size());
+    throw IoError(path + std::string(message));
+  }
+}
+
 }  // namespace
 
 FileChange::~FileChange() {
@@ -90,7 +103,7 @@ void FileChange::commit() {
         // Nothing to delete: the name is the written file's.
       } else if (undoable) {
         // Renamed away rather than deleted, so that it can come back.
-        platform::renameFile(step.path, oldName(step.path));
+        renameAway(step.path);
         step.kept = true;
       } else {
         platform::removeFile(step.path);

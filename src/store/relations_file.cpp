@@ -82,9 +82,9 @@ ParsedRelations readRelationsFile(const std::string& path) {
 }
 
 int compareRelations(const Relation& a, const Relation& b) {
-  if (int c = a.subject.compare(b.subject); c != 0) return c;
-  if (int c = a.verb.compare(b.verb); c != 0) return c;
-  return a.object.compare(b.object);
+  if (int c = compareBytes(a.subject, b.subject); c != 0) return c;
+  if (int c = compareBytes(a.verb, b.verb); c != 0) return c;
+  return compareBytes(a.object, b.object);
 }
 
 std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations) {

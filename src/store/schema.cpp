@@ -69,15 +69,18 @@ Schema parseSchema(std::string_view text) {
   LineReader reader(text);
   std::string_view line;
   size_t lineNumber = 0;
+  auto malformed = [&](std::string_view kind, std::string_view text) {
+    schema.schemaErrors.push_back("schema.md:" + std::to_string(lineNumber) +
+                                  ": malformed " + std::string(kind) +
+                                  " line: " + std::string(text));
+  };
   while (reader.next(line)) {
     ++lineNumber;
     std::string_view t = trim(line);
     if (startsWith(t, "- type:")) {
       std::vector<std::string_view> cells = trimmedCells(t.substr(7));
       if (!isSlug(cells[0])) {
-        schema.schemaErrors.push_back(
-            "schema.md:" + std::to_string(lineNumber) +
-            ": malformed type line: " + std::string(t));
+        malformed("type", t);
         continue;
       }
       schema.types.push_back(
@@ -85,9 +88,7 @@ Schema parseSchema(std::string_view text) {
     } else if (startsWith(t, "- verb:")) {
       std::optional<VerbDecl> verb = parseVerbCells(trimmedCells(t.substr(7)));
       if (!verb) {
-        schema.schemaErrors.push_back(
-            "schema.md:" + std::to_string(lineNumber) +
-            ": malformed verb line: " + std::string(t));
+        malformed("verb", t);
         continue;
       }
       schema.verbs.push_back(std::move(*verb));

@@ -19,8 +19,24 @@ TEST(Schema, FieldValueNeedsKeyDirectlyBeforeColon) {
   EXPECT_FALSE(fieldValue("Inverse: x", "inverse"));
 }
 
+// The declarations as the lines parseSchema reads, one per type and verb.
+std::string declarationLines(const Schema& schema) {
+  auto described = [](const std::string& description) {
+    return description.empty() ? std::string() : " | " + description;
+  };
+  std::string text;
+  for (const TypeDecl& type : schema.types)
+    text += "- type: " + type.name + described(type.description) + "\n";
+  for (const VerbDecl& verb : schema.verbs)
+    text += "- verb: " + verb.name +
+            " | inverse: " + (verb.inverse.empty() ? "-" : verb.inverse) +
+            " | symmetric: " + (verb.symmetric ? "yes" : "no") +
+            " | from: " + verb.from + " | to: " + verb.to +
+            described(verb.description) + "\n";
+  return text;
+}
+
 TEST(Schema, DefaultSchemaParsesCleanly) {
-  EXPECT_EQ(defaultSchema().size(), 1229u);
   Schema schema = parseSchema(defaultSchema());
   EXPECT_TRUE(schema.schemaErrors.empty());
   ASSERT_EQ(schema.types.size(), 5u);
@@ -37,6 +53,12 @@ TEST(Schema, DefaultSchemaParsesCleanly) {
   EXPECT_EQ(owns.from, "person");
   EXPECT_EQ(owns.to, "any");
   EXPECT_FALSE(owns.symmetric);
+
+  // Written out as declarations, it reads back the same.
+  std::string lines = declarationLines(schema);
+  Schema again = parseSchema(lines);
+  EXPECT_TRUE(again.schemaErrors.empty());
+  EXPECT_EQ(declarationLines(again), lines);
 }
 
 TEST(Schema, LinesAndTheirProblems) {

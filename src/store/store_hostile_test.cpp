@@ -45,14 +45,8 @@ class HostileStoreTest : public testing::DataDirTest {
   }
 };
 
-// The message of the IoError the action raised, or "(no error)".
 std::string ioError(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const IoError& error) {
-    return error.what();
-  }
-  return "(no error)";
+  return testing::raisedMessage<IoError>(action, "(no error)");
 }
 
 // Whether the action raised an IoError about `path`; the reason after the

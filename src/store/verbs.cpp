@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/names.h"
+#include "core/text.h"
 
 namespace vetkar {
 
@@ -38,9 +39,14 @@ Relation canonicalRelation(const std::vector<VerbDecl>& verbs,
   Relation relation{
       std::string(subject), match.verb->name, std::string(object), {}};
   if (match.viaInverse) std::swap(relation.subject, relation.object);
-  if (match.verb->symmetric && relation.object < relation.subject)
+  if (!inStoredOrder(*match.verb, relation.subject, relation.object))
     std::swap(relation.subject, relation.object);
   return relation;
+}
+
+bool inStoredOrder(const VerbDecl& verb, std::string_view subject,
+                   std::string_view object) {
+  return !verb.symmetric || compareBytes(subject, object) <= 0;
 }
 
 bool typeMatches(std::string_view declared, std::string_view actual) {

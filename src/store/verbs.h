@@ -58,6 +58,11 @@ Relation canonicalRelation(const std::vector<VerbDecl>& verbs,
                            std::string_view subject, std::string_view verbName,
                            std::string_view object);
 
+// Whether a relation of the verb between the two ids is in its stored
+// order: for a symmetric verb, the smaller id first; any order otherwise.
+bool inStoredOrder(const VerbDecl& verb, std::string_view subject,
+                   std::string_view object);
+
 bool typeMatches(std::string_view declared, std::string_view actual);
 
 // The "domain/range mismatch: ..." text, or "" when the relation fits its

@@ -52,12 +52,9 @@ TEST(Verbs, CanonicalRelation) {
   for (const Case& c : cases)
     EXPECT_EQ(canonicalRelation(verbs, c.subject, c.verb, c.object), c.stored)
         << c.subject << " " << c.verb << " " << c.object;
-  try {
-    canonicalRelation(verbs, "a", "frobs", "b");
-    FAIL();
-  } catch (const VetkarError& error) {
-    EXPECT_STREQ(error.what(), "unknown verb: frobs");
-  }
+  EXPECT_EQ(testing::raisedMessage(
+                [&] { canonicalRelation(verbs, "a", "frobs", "b"); }),
+            "unknown verb: frobs");
 }
 
 TEST(Verbs, DomainRangeProblem) {

@@ -78,6 +78,14 @@ the current directory. The data directory's path is resolved first, so
   person: aLLY (entity: yes, alice-smith)
   $ cd ..
 
+That file lies outside the data directory, in the user's own project, so a
+link there is followed, as any program reading it would.
+
+  $ mv deep/.env shared.env
+  $ ln -s ../shared.env deep/.env
+  $ vetkar --dir deep/mem context | head -1
+  person: beside (entity: no)
+
 The project. A fresh checkout has no origin yet; then the remote is shown as
 owner/repository. A project is never matched by its id, only by an alias.
 

@@ -220,6 +220,26 @@ file it was read from goes, so the redirect is what the next run reads.
   0
   [1]
 
+An id too long to be a file name (with ".md" and ".tmp" added), as a hand
+edit can make it, is refused before any file is written: the tombstone
+could never take that name.
+
+  $ long=$(printf 'l%.0s' $(seq 1 300))
+  $ printf -- '---\nid: %s\ntype: concept\n---\n' "$long" > mem/entities/long.md
+  $ snapshot
+  $ vetkar merge "$long" c
+  vetkar: error: id too long to be a file name (300 bytes): llllllllllllllllllllllllllllllllllllllll...
+  [1]
+  $ vetkar merge c "$long"
+  vetkar: error: id too long to be a file name (300 bytes): llllllllllllllllllllllllllllllllllllllll...
+  [1]
+  $ vetkar label "$long" Long
+  vetkar: error: id too long to be a file name (300 bytes): llllllllllllllllllllllllllllllllllllllll...
+  [1]
+  $ unchanged
+  unchanged
+  $ rm mem/entities/long.md
+
 While relations.tsv has a line it cannot read, merge refuses before it looks
 at its arguments.
 
