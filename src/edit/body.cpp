@@ -7,7 +7,7 @@ namespace vetkar {
 
 BodyChange setBody(Store& store, std::string_view id, std::string_view body) {
   Entity entity = *store.entities.find(resolveId(store, id));
-  entity.body = normalizeBody(body);
+  entity.body = bodyAsRead(body);
   saveEntity(store, entity);
   return BodyChange{entity.id, entity.body};
 }

@@ -15,7 +15,7 @@ struct BodyChange {
 };
 
 // Replaces the body of the entity `id` resolves to with `body` in the form
-// the entity parser gives it (normalizeBody), and saves the entity. Raises
+// the entity parser gives it (bodyAsRead), and saves the entity. Raises
 // the errors of resolveId and saveEntity, before anything is written.
 BodyChange setBody(Store& store, std::string_view id, std::string_view body);
 

@@ -10,13 +10,34 @@
 
 namespace vetkar {
 
-Entity parseEntity(std::string_view text, std::string_view stem) {
+namespace {
+
+std::string withoutCarriageReturns(std::string_view text) {
   std::string normalized;
   normalized.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     normalized += text[i];
   }
+  return normalized;
+}
+
+std::string_view withoutOuterBreaks(std::string_view body) {
+  while (!body.empty() && (body.front() == '\n' || body.front() == '\r'))
+    body.remove_prefix(1);
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
+    body.remove_suffix(1);
+  return body;
+}
+
+}  // namespace
+
+std::string bodyAsRead(std::string_view body) {
+  return std::string(withoutOuterBreaks(withoutCarriageReturns(body)));
+}
+
+Entity parseEntity(std::string_view text, std::string_view stem) {
+  std::string normalized = withoutCarriageReturns(text);
   std::vector<std::string_view> lines = split(normalized, '\n');
 
   if (trim(lines[0]) != "---") fail("missing front-matter");
@@ -56,12 +77,14 @@ Entity parseEntity(std::string_view text, std::string_view stem) {
   if (entity.type.empty()) fail("front-matter has no type");
   if (entity.label.empty()) entity.label = entity.id;
 
-  // The body is everything after the closing line.
+  // The body is everything after the closing line, less its outer breaks.
+  std::string_view body;
   if (closing + 1 < lines.size()) {
     size_t start =
         static_cast<size_t>(lines[closing + 1].data() - normalized.data());
-    entity.body = normalizeBody(std::string_view(normalized).substr(start));
+    body = std::string_view(normalized).substr(start);
   }
+  entity.body = withoutOuterBreaks(body);
   entity.file = stem;
   return entity;
 }
@@ -75,23 +98,6 @@ std::string formatEntity(const Entity& entity) {
   text += "---\n";
   if (!entity.body.empty()) text += entity.body + "\n";
   return text;
-}
-
-std::string normalizeBody(std::string_view text) {
-  size_t first = text.find_first_not_of("\r\n");
-  if (first == std::string_view::npos) return "";
-  text = text.substr(first, text.find_last_not_of("\r\n") - first + 1);
-  std::string body;
-  body.reserve(text.size());
-  // Whole runs between the "\r\n" pairs, each followed by its "\n".
-  while (true) {
-    size_t pair = text.find("\r\n");
-    if (pair == std::string_view::npos) break;
-    body.append(text.substr(0, pair));
-    text.remove_prefix(pair + 1);
-  }
-  body.append(text);
-  return body;
 }
 
 std::string entityPath(const Store& store, std::string_view id) {

@@ -18,10 +18,9 @@ Entity parseEntity(std::string_view text, std::string_view stem);
 
 std::string formatEntity(const Entity& entity);
 
-// The body that `text`, written after an entity's front-matter, reads back
-// as: "\r\n" becomes "\n", and the line breaks before its first line and
-// after its last are dropped. parseEntity gives every body this form.
-std::string normalizeBody(std::string_view text);
+// A body as parseEntity gives it back from a file that formatEntity wrote:
+// CR-LF as LF, and no line breaks at either end.
+std::string bodyAsRead(std::string_view body);
 
 // dir/entities/<id>.md
 std::string entityPath(const Store& store, std::string_view id);

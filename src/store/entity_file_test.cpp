@@ -64,11 +64,11 @@ TEST(EntityFile, NormalizedBody) {
       {"\r\nends in cr\r", "ends in cr"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(normalizeBody(c.given), c.body) << c.given;
+    EXPECT_EQ(bodyAsRead(c.given), c.body) << c.given;
     Entity e;
     e.id = "a";
     e.type = "t";
-    e.body = normalizeBody(c.given);
+    e.body = bodyAsRead(c.given);
     EXPECT_EQ(parseEntity(formatEntity(e), "a").body, c.body) << c.given;
   }
 }

@@ -332,28 +332,29 @@ fish: `complete -C` prints what Tab would offer for a command line
   $ fcomp 'vetkar help s'
   show
 
-A memory of 100,000 entities: every shell lists all ids, with nothing typed
-yet, within a few seconds (the bound is loose; a script that spent a process
-or a file read per entity would take minutes), and with a prefix it offers
-only the matching ids.
+A memory of 100,000 entities: every shell lists all ids with nothing typed
+yet, and only the matching ones after a prefix, without starting a program
+or opening a file for each entity (a script that did would take minutes
+here). strace counts the programs that each completion starts and shows
+any entity file that it opens.
 
 Creating that many files is quicker in memory, where there is a tmpfs.
 
   $ big=$(mktemp -d /dev/shm/vetkar-test.XXXXXX 2>/dev/null || mktemp -d)
   $ mkdir "$big/entities" && cp mem/schema.md "$big/"
   $ (cd "$big/entities" && seq -f 'e%.0f.md' 100000 | xargs touch)
-  $ quickly() {
-  >   local start=$(date +%s%N)
-  >   "$@" > candidates
-  >   local milliseconds=$((($(date +%s%N) - start) / 1000000))
-  >   ((milliseconds < 5000)) || echo "took $milliseconds ms"
+  $ frugally() {
+  >   strace --seccomp-bpf -f -qq -z -o trace -e trace=execve,open,openat "$@" > candidates
+  >   local programs=$(grep -c 'execve(' trace)
+  >   ((programs <= 20)) || echo "$programs programs started"
+  >   grep -m1 -E 'open(at)?\(.*/entities/e[0-9]' trace
   >   grep -c '^e[0-9]' candidates
   > }
-  $ quickly comp vetkar --dir "$big" rel ''
+  $ frugally bash -c ". '$completions/vetkar.bash'; $(declare -f comp); comp vetkar --dir '$big' rel ''"
   100000
-  $ quickly zcomp "vetkar --dir $big rel "
+  $ frugally timeout 120 zsh -f "$TESTDIR/zsh-complete.zsh" "$completions" "vetkar --dir $big rel "
   100000
-  $ quickly fcomp "vetkar --dir $big rel "
+  $ frugally fish -N -c "source '$completions/vetkar.fish'; complete -C 'vetkar --dir $big rel '"
   100000
   $ comp vetkar --dir "$big" rel e9999 | wc -l
   11
