@@ -8,7 +8,7 @@
 # the id lookup globs only the names that start with the word being typed,
 # so it stays quick on a memory of 100,000 entities.
 
-_vetkar_commands="init context new label alias unalias body link unlink rel who find path show list rm merge prefs lint help"
+_vetkar_commands="init context new label alias unalias body link unlink rel who find path show list rm merge prefs lint git-setup sync merge-driver help"
 
 # Removes shell quoting from a word as typed (enough for paths: quotes,
 # backslash escapes and a leading ~/) without evaluating it.
@@ -184,6 +184,7 @@ _vetkar() {
       rm) _vetkar_add_words "--cascade --dir" "$cur" ;;
       list) _vetkar_add_words "--all --dir" "$cur" ;;
       lint) _vetkar_add_words "--clean --suggest --dir" "$cur" ;;
+      sync) _vetkar_add_words "--message --dir" "$cur" ;;
       *) _vetkar_add_words "--dir" "$cur" ;;
     esac
     return
@@ -201,6 +202,9 @@ _vetkar() {
       ;;
     help:1)
       _vetkar_add_words "$_vetkar_commands" "$cur"
+      ;;
+    merge-driver:1)
+      _vetkar_add_words "relations entity" "$cur"
       ;;
     link:2)
       # The verb is optional: the second word is a verb or the object.

@@ -80,7 +80,7 @@ function __vetkar_complete
     set -l dir $line[1]
     set -l args $line[2..-1]
     set -l current (commandline -ct)
-    set -l commands init context new label alias unalias body link unlink rel who find path show list rm merge prefs lint help
+    set -l commands init context new label alias unalias body link unlink rel who find path show list rm merge prefs lint git-setup sync merge-driver help
 
     if test (count $args) -eq 0
         if string match -q -- '-*' $current
@@ -101,6 +101,8 @@ function __vetkar_complete
                 printf '%s\n' --all --dir
             case lint
                 printf '%s\n' --clean --suggest --dir
+            case sync
+                printf '%s\n' --message --dir
             case '*'
                 echo --dir
         end
@@ -118,6 +120,8 @@ function __vetkar_complete
             __vetkar_schema_names $dir type
         case help:1
             printf '%s\n' $commands
+        case merge-driver:1
+            printf '%s\n' relations entity
         case link:2
             # The verb is optional: the second word is a verb or the object.
             __vetkar_schema_names $dir verb

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/error.h"
+#include "core/text.h"
 
 namespace vetkar {
 
@@ -17,12 +18,7 @@ void requireArgs(const std::vector<std::string>& arguments, size_t needed,
 
 std::string joinArguments(const std::vector<std::string>& arguments,
                           size_t first) {
-  std::string joined;
-  for (size_t i = first; i < arguments.size(); ++i) {
-    if (i > first) joined += ' ';
-    joined += arguments[i];
-  }
-  return joined;
+  return join(arguments, " ", first);
 }
 
 namespace {
@@ -111,6 +107,15 @@ LintArguments parseLintArguments(const std::vector<std::string>& arguments,
       failUsage(usage);
   }
   return parsed;
+}
+
+std::string parseSyncMessage(const std::vector<std::string>& arguments,
+                             std::string_view usage) {
+  if (arguments.size() == 1) return "";
+  if (arguments.size() != 3 || arguments[1] != "--message" ||
+      trim(arguments[2]).empty())
+    failUsage(usage);
+  return arguments[2];
 }
 
 }  // namespace vetkar

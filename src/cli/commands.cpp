@@ -21,6 +21,9 @@
 #include "query/rel.h"
 #include "query/show.h"
 #include "store/store.h"
+#include "sync/git_setup.h"
+#include "sync/merge_driver.h"
+#include "sync/sync.h"
 
 namespace vetkar {
 
@@ -225,13 +228,59 @@ const std::vector<CommandRow>& commandTable() {
        "--suggest: read-only numbered candidates (superseded,\n"
        "contradicted, duplicate, orphan) for review",
        "Checks the data and prints one line per error, then per warning,\n"
-       "then \"<n> errors, <m> warnings\". --clean first drops tombstones "
-       "that\n"
-       "nothing names, relates-to relations that a typed verb duplicates and\n"
-       "part-of relations that others imply, printing each change. --suggest\n"
-       "adds numbered candidates for review and changes nothing.",
+       "then \"<n> errors, <m> warnings\". --clean first drops tombstones\n"
+       "that nothing names, relates-to relations that a typed verb\n"
+       "duplicates and part-of relations that others imply, printing each\n"
+       "change. --suggest adds numbered candidates for review and changes\n"
+       "nothing.",
        0, A::writesWithClean, lint,
        "0 when it found no error; 1 when it found an error or failed"},
+      {"git-setup", "git-setup",
+       "make the git repository around the data dir merge\n"
+       "it with vetkar (drivers, .gitattributes, .gitignore)",
+       "Makes the git repository that holds the data directory merge it with\n"
+       "vetkar: writes the data directory's .gitattributes (the merge drivers\n"
+       "for relations.tsv and the entity files, and a whitespace rule that\n"
+       "keeps git diff --check quiet about the \"aliases: \" line) and its\n"
+       ".gitignore, keeping lines of your own, and registers the drivers in\n"
+       "the repository's config. Running it again changes nothing. Run it\n"
+       "once in each clone.",
+       0, A::writes,
+       [](CommandCall& call) {
+         return gitSetup(call.store->dir, platform::executablePath());
+       }},
+      {"sync", "sync [--message <text>]",
+       "commit the data dir, pull (merging), push",
+       "Under the data directory's lock, commits its changes (its files only)\n"
+       "with the message \"vetkar sync: <machine>\" or <text>, merges the\n"
+       "branch's upstream (the merge drivers resolve what they can) and\n"
+       "pushes, merging again when the push is refused. Never forces a push.\n"
+       "A conflict the drivers cannot resolve is aborted, the local commit\n"
+       "kept and the files named. Needs a branch with an upstream.",
+       0, A::writes,
+       [](CommandCall& call) {
+         std::string message = parseSyncMessage(call.arguments, call.row.usage);
+         if (message.empty()) message = "vetkar sync: " + detectMachine();
+         return sync(*call.store, message);
+       }},
+      // git runs it, not people: help leaves it out, vetkar(1) has it.
+      {"merge-driver", "merge-driver <kind> <ancestor> <ours> <theirs> [path]",
+       "",
+       "What git runs to merge a data file (%O %A %B %P): the merged text\n"
+       "replaces <ours>. <kind> is relations (a set of relations keyed by\n"
+       "subject, verb and object) or entity (the front matter field by\n"
+       "field, the aliases as a set, the body by git merge-file). A file\n"
+       "with lines vetkar cannot read is merged as text instead. git-setup\n"
+       "registers it.",
+       4, A::noDataDir,
+       [](CommandCall& call) {
+         DriverRun run =
+             runMergeDriver({call.arguments.begin() + 1, call.arguments.end()},
+                            std::string(call.row.usage));
+         if (run.conflicted) call.status = 1;
+         return run.output;
+       },
+       "0 for a clean merge; 1 when conflicts are left, or on failure"},
       {"help", "help [command]", "",
        "Without a command, prints the list of commands. With one, prints\n"
        "that command's usage, what it does and its exit status, as\n"

@@ -77,6 +77,16 @@ TEST(Text, ByteOrderIsUnsignedWithPrefixFirst) {
   }
 }
 
+TEST(Text, JoinPutsTheGlueBetweenPartsFromTheFirstOn) {
+  std::vector<std::string> words{"a", "", "b c"};
+  EXPECT_EQ(join(words, " "), "a  b c");
+  EXPECT_EQ(join(words, " | ", 1), " | b c");
+  EXPECT_EQ(join(words, " ", 2), "b c");
+  EXPECT_EQ(join(words, " ", 3), "");
+  EXPECT_EQ(join(words, " ", 4), "");
+  EXPECT_EQ(join(std::vector<std::string_view>{"x", "y"}, ", "), "x, y");
+}
+
 TEST(Text, SingleLineFlattensBreaksAndTrims) {
   EXPECT_EQ(singleLine("  a\tb\r\nc  d \n"), "a b  c  d");
   EXPECT_EQ(singleLine("\n\t"), "");

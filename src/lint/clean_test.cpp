@@ -30,7 +30,7 @@ bool linkSamePair(const Relation& a, const Relation& b) {
 }
 
 std::string slowClean(Store& store) {
-  requireWellFormedRelations(store);
+  requireNoMalformedLines(store);
   std::vector<std::string> lines;
   std::vector<Relation> working = store.relations;
 
@@ -87,6 +87,7 @@ std::string slowClean(Store& store) {
   }
 
   if (working != store.relations) {
+    requireNoDroppedNote(working);
     store.relations = working;
     saveRelations(store);
   }
@@ -202,7 +203,7 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
   // How often the interesting cases came up, so that a generator that no
   // longer produces them fails the test instead of passing it vacuously.
   size_t notesCarried = 0, twoNotesJoined = 0, partOfRemoved = 0,
-         tombstoneChains = 0, loadedFromOtherFile = 0;
+         tombstoneChains = 0, loadedFromOtherFile = 0, refusals = 0;
   for (unsigned seed = 1; seed <= 1000; ++seed) {
     std::mt19937 random(seed);
     std::string fastDir = makeDir("fast-" + std::to_string(seed));
@@ -222,11 +223,23 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
 
     Store fast = loadStore(fastDir);
     Store slow = loadStore(slowDir);
-    std::string fastText = lintClean(fast);
-    std::string slowText = slowClean(slow);
+    // A refusal is an outcome too: both must refuse alike, writing nothing.
+    auto outcome = [](const std::function<std::string()>& clean) {
+      try {
+        return clean();
+      } catch (const VetkarError& error) {
+        return std::string("refused: ") + error.what();
+      }
+    };
+    std::string fastText = outcome([&] { return lintClean(fast); });
+    std::string slowText = outcome([&] { return slowClean(slow); });
+    refusals += startsWith(fastText, "refused: ");
     SCOPED_TRACE("seed " + std::to_string(seed) + ", relations:\n" + before);
     ASSERT_EQ(fastText, slowText);
-    ASSERT_EQ(fast.relations, slow.relations);
+    // A refused clean-up leaves its Store half-worked; the files count.
+    if (!startsWith(fastText, "refused: ")) {
+      ASSERT_EQ(fast.relations, slow.relations);
+    }
     ASSERT_EQ(read(fs::path(fastDir) / "relations.tsv"),
               read(fs::path(slowDir) / "relations.tsv"));
     ASSERT_EQ(ids(fast), ids(slow));
@@ -250,6 +263,63 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
   EXPECT_GT(partOfRemoved, 50u);
   EXPECT_GT(tombstoneChains, 20u);
   EXPECT_GT(loadedFromOtherFile, 20u);
+  EXPECT_GT(refusals, 3u);
+}
+
+// Larger part-of graphs, mostly acyclic (a relation leads to an entity of
+// smaller number) with long chains, shortcuts, twins and self-links, and now
+// and then a link back that closes a cycle.
+std::string randomPartOf(std::mt19937& random, bool withCycles) {
+  size_t nodes = 8 + random() % 40;
+  auto id = [](size_t n) { return "n" + std::to_string(n); };
+  std::vector<std::string> lines;
+  for (size_t n = 1; n < nodes; ++n) {
+    lines.push_back(id(n) + "\tpart-of\t" +
+                    id(n - 1 - random() % std::min<size_t>(n, 3)));
+    if (random() % 3 == 0)  // a shortcut, often implied
+      lines.push_back(id(n) + "\tpart-of\t" + id(random() % n) +
+                      (random() % 2 ? "\tnote " + std::to_string(n) : ""));
+  }
+  for (size_t extra = random() % 4; extra > 0; --extra)
+    lines.push_back(lines[random() % lines.size()]);  // a twin
+  if (random() % 4 == 0)
+    lines.push_back(id(random() % nodes) + "\tpart-of\t" +
+                    id(random() % nodes));
+  if (withCycles) {
+    size_t low = random() % nodes, high = random() % nodes;
+    lines.push_back(id(std::min(low, high)) + "\tpart-of\t" +
+                    id(std::max(low, high)));
+  }
+  std::shuffle(lines.begin(), lines.end(), random);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST_F(CleanTest, PartOfReductionAgreesWithTheSlowPassOnLargerGraphs) {
+  size_t removedSome = 0, cyclic = 0;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    bool withCycles = seed % 3 == 0;
+    std::string relations = randomPartOf(random, withCycles);
+    std::string fastDir = makeDir("fast-" + std::to_string(seed));
+    std::string slowDir = makeDir("slow-" + std::to_string(seed));
+    write(fs::path(fastDir) / "relations.tsv", relations);
+    write(fs::path(slowDir) / "relations.tsv", relations);
+    Store fast = loadStore(fastDir);
+    Store slow = loadStore(slowDir);
+    std::string fastText = lintClean(fast);
+    std::string slowText = slowClean(slow);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", relations:\n" + relations);
+    ASSERT_EQ(fastText, slowText);
+    ASSERT_EQ(fast.relations, slow.relations);
+    removedSome += fastText.find("(implied by") != std::string::npos;
+    cyclic += withCycles && fast.relations.size() > 0;
+    fs::remove_all(fastDir);
+    fs::remove_all(slowDir);
+  }
+  EXPECT_GT(removedSome, 150u);
+  EXPECT_GT(cyclic, 50u);
 }
 
 TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {

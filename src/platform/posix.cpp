@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -271,6 +273,79 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
   }
 }
 
+struct DirectoryFiles::Handle {
+  int fd = -1;
+};
+
+DirectoryFiles::DirectoryFiles(const std::string& path)
+    : path_(path), handle_(std::make_unique<Handle>()) {
+  handle_->fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle_->fd < 0) raise(path, errno);
+}
+
+DirectoryFiles::~DirectoryFiles() { ::close(handle_->fd); }
+
+std::vector<DirEntry> DirectoryFiles::list() const {
+  return listDirectory(path_);
+}
+
+void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
+  // The name needs its terminating NUL; a name longer than a file system
+  // allows fails to open either way.
+  char local[256];
+  std::string longName;
+  const char* terminated = local;
+  if (name.size() < sizeof local) {
+    std::memcpy(local, name.data(), name.size());
+    local[name.size()] = '\0';
+  } else {
+    longName = std::string(name);
+    terminated = longName.c_str();
+  }
+  // O_NONBLOCK: a FIFO swapped in since the listing cannot make the open or
+  // the read wait for a writer.
+  int fd = ::openat(handle_->fd, terminated,
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) raise(joinPath(path_, name), errno);
+  FileDescriptor file(fd);
+  // Entity files are small: one read into a buffer larger than the file
+  // returns short, and a short read of a regular file is its end. Only a
+  // file that fills the buffer costs a stat, for its size and its kind.
+  constexpr size_t kFirstRead = 65536;
+  size_t capacity = std::max(buffer.capacity(), kFirstRead);
+  char* data = buffer.prepare(capacity);
+  size_t filled = 0;
+  bool checked = false;
+  while (true) {
+    ssize_t got = ::read(fd, data + filled, capacity - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) raise(joinPath(path_, name), "not a regular file");
+      raise(joinPath(path_, name), errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+    if (filled < capacity) {
+      if (checked) continue;  // a file that grew: read on to its end
+      break;
+    }
+    if (!checked) {
+      struct stat info;
+      if (::fstat(fd, &info) != 0) raise(joinPath(path_, name), errno);
+      if (!S_ISREG(info.st_mode))
+        raise(joinPath(path_, name), "not a regular file");
+      checked = true;
+      size_t size = static_cast<size_t>(info.st_size);
+      data = buffer.grow(filled, size > filled ? size - filled + 1 : filled);
+    } else {
+      data = buffer.grow(filled, filled);
+    }
+    data -= filled;
+    capacity = buffer.capacity();
+  }
+  buffer.setSize(filled);
+}
+
 namespace {
 
 int64_t nanoseconds(const struct timespec& time) {
@@ -460,6 +535,19 @@ std::string hostName() {
 
 long processId() { return static_cast<long>(::getpid()); }
 
+unsigned processorCount() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#endif
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
 std::string localDate() {
   std::time_t now = std::time(nullptr);
   std::tm parts{};
@@ -469,55 +557,128 @@ std::string localDate() {
   return std::string(buffer, length);
 }
 
+namespace {
+
+// This process's environment with `overrides` set on top.
+std::vector<std::string> childEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view variable(*entry);
+    std::string_view name = variable.substr(0, variable.find('='));
+    bool replaced = false;
+    for (const auto& [overrideName, value] : overrides)
+      if (name == overrideName) replaced = true;
+    if (!replaced) variables.emplace_back(variable);
+  }
+  for (const auto& [name, value] : overrides)
+    variables.push_back(name + "=" + value);
+  return variables;
+}
+
+// Reads both pipes to their end at once: a child that fills one while the
+// other is read would wait for ever.
+void readPipes(int outputEnd, int errorEnd, ChildResult& result) {
+  struct pollfd ends[2] = {{outputEnd, POLLIN, 0}, {errorEnd, POLLIN, 0}};
+  std::string* targets[2] = {&result.output, &result.errors};
+  int remaining = errorEnd < 0 ? 1 : 2;
+  if (errorEnd < 0) ends[1].fd = -1;
+  char buffer[4096];
+  while (remaining > 0) {
+    if (::poll(ends, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+      ssize_t got = ::read(ends[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ends[i].fd = -1;
+        --remaining;
+        continue;
+      }
+      targets[i]->append(buffer, static_cast<size_t>(got));
+    }
+  }
+}
+
+}  // namespace
+
 ChildResult runProgram(const std::vector<std::string>& arguments,
                        const std::string& workingDirectory) {
+  ChildOptions options;
+  options.workingDirectory = workingDirectory;
+  return runProgram(arguments, options);
+}
+
+ChildResult runProgram(const std::vector<std::string>& arguments,
+                       const ChildOptions& options) {
   ChildResult result;
   if (arguments.empty()) return result;
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+  int outputPipe[2];
+  if (::pipe2(outputPipe, O_CLOEXEC) != 0) return result;
+  int errorPipe[2] = {-1, -1};
+  if (options.separateErrors && ::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    ::close(outputPipe[0]);
+    ::close(outputPipe[1]);
+    return result;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, outputPipe[1], 1);
+  posix_spawn_file_actions_adddup2(
+      &actions, options.separateErrors ? errorPipe[1] : outputPipe[1], 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (!workingDirectory.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+  if (!options.workingDirectory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions,
+                                         options.workingDirectory.c_str());
+  // A session of its own has no controlling terminal: ssh, git and their
+  // helpers cannot open /dev/tty to ask for a password.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
   std::vector<char*> argv;
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> variables = childEnvironment(options.environment);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   pid_t child = 0;
-  int spawnError =
-      ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawnError = ::posix_spawnp(&child, argv[0], &actions, &attributes,
+                                  argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeEnds[1]);
-  if (spawnError != 0) {
-    ::close(pipeEnds[0]);
-    return result;
-  }
-
-  char buffer[4096];
-  while (true) {
-    ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(pipeEnds[0]);
+  posix_spawnattr_destroy(&attributes);
+  ::close(outputPipe[1]);
+  if (errorPipe[1] >= 0) ::close(errorPipe[1]);
+  if (spawnError == 0) readPipes(outputPipe[0], errorPipe[0], result);
+  ::close(outputPipe[0]);
+  if (errorPipe[0] >= 0) ::close(errorPipe[0]);
+  if (spawnError != 0) return result;
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return result;
   }
   // A child that could not exec (or chdir) exits with 127 from the spawn
-  // helper; git itself never uses that status for a remote lookup.
+  // helper; the programs vetkar runs never use that status themselves.
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return result;
   result.started = true;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+std::string executablePath() {
+  std::string path(4096, '\0');
+  ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<size_t>(length) >= path.size()) return "";
+  path.resize(static_cast<size_t>(length));
+  return path;
 }
 
 size_t readStandardInput(char* buffer, size_t size) {

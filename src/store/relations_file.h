@@ -45,6 +45,10 @@ class RelationsParser {
 // Reads and parses relations.tsv at `path` a block at a time. Raises IoError
 // when it cannot be read.
 ParsedRelations readRelationsFile(const std::string& path);
+// The same with `threads` threads sharing out the lines of a window of about
+// `windowBytes` at a time; the result is the same for any number.
+ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
+                                  size_t windowBytes);
 
 // Orders by subject, verb, object in byte order; the note is not compared.
 // Returns <0, 0 or >0.
@@ -57,6 +61,11 @@ std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations);
 // Sorts stably and collapses duplicate triples into the first, which takes
 // the first non-empty note among them. Works inside the list it is given.
 std::vector<Relation> normalizeRelations(std::vector<Relation> relations);
+
+// A relation whose note normalizeRelations would drop: one whose triple
+// stands earlier in the list with another non-empty note, or nullptr. Git's
+// line merge can leave such a pair behind.
+const Relation* findDroppedNote(const std::vector<Relation>& relations);
 
 // The lines of relations.tsv for the relations, handed to `append` in blocks
 // of about a megabyte.
@@ -71,7 +80,13 @@ void saveRelations(Store& store);
 void saveRelations(Store& store, FileChange& change);
 
 // Raises "relations.tsv has malformed lines (run lint): " + the first one.
-// Every command that rewrites relations.tsv calls it before changing anything.
+void requireNoMalformedLines(const Store& store);
+// Raises "relations.tsv holds <s> <verb> <o> twice with different notes
+// (keep one, run lint)" when findDroppedNote finds a relation: saving would
+// drop one of the notes without a word.
+void requireNoDroppedNote(const std::vector<Relation>& relations);
+// Both of the above. Every command that rewrites relations.tsv calls it
+// before changing anything.
 void requireWellFormedRelations(const Store& store);
 
 // Raises "unsafe entity id: " + id when the id holds a tab or a line break:

@@ -34,8 +34,8 @@ read, and neither is standard input.
   created alice (person)
   $ snapshot() { find mem fresh -printf '%y %p %s %T@\n' 2> /dev/null | sort; }
   $ snapshot > before
-  $ commands=$(vetkar --help | sed -n '/^commands:/,$s/^  \([a-z][a-z]*\) .*/\1/p')
-  $ for command in $commands help version; do
+  $ commands=$(vetkar --help | sed -n '/^commands:/,$s/^  \([a-z][a-z-]*\) .*/\1/p')
+  $ for command in $commands merge-driver help version; do
   >   vetkar help $command > by-help || echo "$command: help status $?"
   >   VETKAR_DIR=fresh vetkar $command --help alice bob <<< "new body" > by-option ||
   >     echo "$command: --help status $?"
@@ -62,6 +62,9 @@ read, and neither is standard input.
   usage: vetkar merge <from> <into>
   usage: vetkar prefs
   usage: vetkar lint [--clean] [--suggest]
+  usage: vetkar git-setup
+  usage: vetkar sync [--message <text>]
+  usage: vetkar merge-driver <kind> <ancestor> <ours> <theirs> [path]
   usage: vetkar help [command]
   usage: vetkar version
   $ snapshot | cmp - before && echo untouched

@@ -49,6 +49,7 @@ Command words, and the options that may stand before them:
   body
   context
   find
+  git-setup
   help
   init
   label
@@ -56,12 +57,14 @@ Command words, and the options that may stand before them:
   lint
   list
   merge
+  merge-driver
   new
   path
   prefs
   rel
   rm
   show
+  sync
   unalias
   unlink
   who
@@ -161,6 +164,12 @@ that are not given yet, and nothing for free text.
   $ comp vetkar --dir mem rm --cascade a
   alex
   alice
+  $ comp vetkar --dir mem sync -
+  --dir
+  --message
+  $ comp vetkar merge-driver ''
+  entity
+  relations
   $ comp vetkar --dir mem lint ''
   --clean
   --suggest
@@ -194,6 +203,7 @@ help a command word.
   --dir
   $ comp vetkar help s
   show
+  sync
 
 zsh: a real interactive zsh with the completion system, driven through a
 pseudo-terminal; each line is followed by the candidates Tab offers.
@@ -265,6 +275,7 @@ pseudo-terminal; each line is followed by the candidates Tab offers.
   --all
   == [vetkar help s]
   show
+  sync
 
 fish: `complete -C` prints what Tab would offer for a command line
 (directories carry a description after a tab, cut off here).
@@ -331,6 +342,7 @@ fish: `complete -C` prints what Tab would offer for a command line
   --all
   $ fcomp 'vetkar help s'
   show
+  sync
 
 A memory of 100,000 entities: every shell lists all ids with nothing typed
 yet, and only the matching ones after a prefix, without starting a program
