@@ -439,11 +439,11 @@ namespace {
 // the name itself is opened, and one that stands for another name (a
 // symbolic link, a junction) is refused; any other reparse point is opened
 // again the ordinary way, which reads its data.
-HANDLE openForReading(const std::string& path, FollowLinks follow) {
-  std::wstring wide = widePath(path);
-  if (follow == FollowLinks::yes)
-    return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+// The name itself, opened for reading; one that stands for another name (a
+// symbolic link, a junction) is refused with a message that names `path`,
+// and any other reparse point is opened again the ordinary way, which reads
+// its data.
+HANDLE openNameForReading(const std::wstring& wide, const std::string& path) {
   HANDLE file = ::CreateFileW(
       wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
       FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -458,6 +458,14 @@ HANDLE openForReading(const std::string& path, FollowLinks follow) {
     throw IoError(path + ": is a symbolic link");
   return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+HANDLE openForReading(const std::string& path, FollowLinks follow) {
+  std::wstring wide = widePath(path);
+  if (follow == FollowLinks::yes)
+    return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return openNameForReading(wide, path);
 }
 
 // Raises unless `file`, opened from `path`, is a regular file; returns its
@@ -626,11 +634,9 @@ void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
                           static_cast<int>(name.size()), wide.data() + at,
                           size);
   }
-  // The reparse-point flag opens a link put there since the listing rather
-  // than what it points to.
-  Handle file(::CreateFileW(
-      wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // A link put there since the listing is refused, not followed; a file
+  // kept in the cloud or deduplicated is read for its data.
+  platform::Handle file(openNameForReading(wide, joinPath(path_, name)));
   if (!file.valid()) {
     DWORD error = ::GetLastError();
     std::string path = joinPath(path_, name);
