@@ -7,11 +7,13 @@
 #include "context/context.h"
 #include "core/error.h"
 #include "core/relation_text.h"
+#include "edit/body.h"
 #include "lint/lint_run.h"
 #include "query/find.h"
 #include "query/path.h"
 #include "query/prefs.h"
 #include "query/rel.h"
+#include "query/show.h"
 #include "store/entity_file.h"
 #include "store/store.h"
 #include "store/verbs.h"
@@ -245,10 +247,17 @@ Json prefsSchema() {
 ToolOutput lintOutput(Store& store, bool clean, bool suggest) {
   LintRun run = runLint(store, clean, suggest);
   Json findings = Json::array();
-  for (const std::string& message : run.report.errorMessages)
-    findings.push_back(Json{{"level", "error"}, {"text", message}});
-  for (const std::string& message : run.report.warningMessages)
-    findings.push_back(Json{{"level", "warning"}, {"text", message}});
+  auto add = [&](const char* level, const LintFinding& finding) {
+    findings.push_back(
+        Json{{"level", level},
+             {"file", orNull(finding.file)},
+             {"line", finding.line == 0 ? Json(nullptr) : Json(finding.line)},
+             {"text", finding.text}});
+  };
+  for (const LintFinding& finding : run.report.errorFindings)
+    add("error", finding);
+  for (const LintFinding& finding : run.report.warningFindings)
+    add("warning", finding);
   return {formatLintRun(run), Json{{"errors", run.report.errors},
                                    {"warnings", run.report.warnings},
                                    {"findings", findings},
@@ -262,13 +271,15 @@ Json lintSchema() {
        {"warnings", integerType()},
        {"findings",
         arrayOf(objectOf({{"level", {{"enum", {"error", "warning"}}}},
+                          {"file", stringOrNull()},
+                          {"line", {{"type", {"integer", "null"}}}},
                           {"text", stringType()}}))},
        {"changes", arrayOf(stringType())},
        {"suggestions", arrayOf(stringType())}});
 }
 
 ToolOutput showOutput(const Store& store, const std::string& id) {
-  const Entity& entity = entityOf(store, resolveId(store, id));
+  const Entity& entity = shownEntity(store, id);
   return {formatEntity(entity), entityRecord(entity, true)};
 }
 
@@ -323,12 +334,9 @@ Json mergeSchema() {
 
 ToolOutput setBodyOutput(Store& store, const std::string& id,
                          const std::string& body) {
-  Entity entity = entityOf(store, resolveId(store, id));
-  // As the next load will read it back.
-  entity.body = bodyAsRead(body);
-  saveEntity(store, entity);
-  return {"body of " + entity.id + " saved",
-          entityRecord(entityOf(store, entity.id), false)};
+  BodyChange change = setBody(store, id, body);
+  return {bodyChangeText(change),
+          entityRecord(entityOf(store, change.id), false)};
 }
 
 Json batchSchema() {

@@ -8,9 +8,9 @@
 #include "cli/run.h"
 #include "context/context.h"
 #include "core/error.h"
+#include "core/names.h"
 #include "core/text.h"
 #include "mcp/tool_results.h"
-#include "store/entity_file.h"
 #include "store/store.h"
 
 namespace vetkar::mcp {
@@ -66,17 +66,13 @@ std::string workingFolder(const ToolCall& call) {
 
 // Runs a command table row's handler, as the command line would with these
 // words, on the call's Store.
-std::string runRow(ToolCall& call, const std::vector<std::string>& words,
-                   const std::string& currentDirectory) {
+std::string runRow(ToolCall& call, const std::vector<std::string>& words) {
   const CommandRow* row = findCommand(words[0]);
   int status = 0;
-  CommandCall command{*row,        words, call.context.dir, currentDirectory,
-                      &call.store, status};
+  CommandCall command{
+      *row,        words, call.context.dir, call.context.currentDirectory,
+      &call.store, status};
   return row->handler(command);
-}
-
-std::string runRow(ToolCall& call, const std::vector<std::string>& words) {
-  return runRow(call, words, call.context.currentDirectory);
 }
 
 const std::vector<Tool>& tools() {
@@ -186,16 +182,15 @@ const std::vector<Tool>& tools() {
        [](ToolCall& call) {
          const Json& a = call.arguments;
          std::string subject = text(a, "subject"), object = text(a, "object");
-         std::string verb = a.contains("verb") ? text(a, "verb") : "";
+         std::string verb =
+             a.contains("verb") ? text(a, "verb") : std::string(kRelatesTo);
+         // Two words are the command line's own form of the default verb.
          std::vector<std::string> words{"link", subject};
-         if (a.contains("verb") || a.contains("note"))
-           words.push_back(verb.empty() ? "relates-to" : verb);
+         if (a.contains("verb") || a.contains("note")) words.push_back(verb);
          words.push_back(object);
          if (a.contains("note")) words.push_back(text(a, "note"));
          std::string output = runRow(call, words);
-         return relationOutput(output, call.store, words[1],
-                               words.size() > 3 ? words[2] : "relates-to",
-                               words.size() > 3 ? words[3] : words[2], true);
+         return relationOutput(output, call.store, subject, verb, object, true);
        },
        relationSchema},
       {"unlink",
