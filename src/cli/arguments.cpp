@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/error.h"
+#include "core/text.h"
 
 namespace vetkar {
 
@@ -17,12 +18,7 @@ void requireArgs(const std::vector<std::string>& arguments, size_t needed,
 
 std::string joinArguments(const std::vector<std::string>& arguments,
                           size_t first) {
-  std::string joined;
-  for (size_t i = first; i < arguments.size(); ++i) {
-    if (i > first) joined += ' ';
-    joined += arguments[i];
-  }
-  return joined;
+  return join(arguments, " ", first);
 }
 
 RmArguments parseRmArguments(const std::vector<std::string>& arguments,

@@ -71,15 +71,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view glue) {
-  std::string joined;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += glue;
-    joined += parts[i];
-  }
-  return joined;
-}
-
 std::string singleLine(std::string_view text) {
   std::string flat(text);
   for (char& c : flat) {

@@ -120,7 +120,17 @@ void BlockLineReader::feed(std::string_view block, OnLine&& onLine) {
 // Splits at every occurrence of `separator`, keeping empty pieces.
 std::vector<std::string_view> split(std::string_view text, char separator);
 
-std::string join(const std::vector<std::string>& parts, std::string_view glue);
+// The parts from position `first` on, with `glue` between each two.
+template <typename Part>
+std::string join(const std::vector<Part>& parts, std::string_view glue,
+                 size_t first = 0) {
+  std::string joined;
+  for (size_t i = first; i < parts.size(); ++i) {
+    if (i > first) joined += glue;
+    joined += parts[i];
+  }
+  return joined;
+}
 
 // Text from the command line made into one line: tabs and line breaks become
 // spaces, then the ends are trimmed. Inner runs of spaces stay.

@@ -77,6 +77,14 @@ TEST(Text, ByteOrderIsUnsignedWithPrefixFirst) {
   }
 }
 
+TEST(Text, JoinPutsTheGlueBetweenThePartsFromTheFirstOn) {
+  std::vector<std::string_view> parts{"a", "", "b c"};
+  EXPECT_EQ(join(parts, " | "), "a |  | b c");
+  EXPECT_EQ(join(parts, ",", 1), ",b c");
+  EXPECT_EQ(join(parts, ",", 3), "");
+  EXPECT_EQ(join(std::vector<std::string>{}, ","), "");
+}
+
 TEST(Text, SingleLineFlattensBreaksAndTrims) {
   EXPECT_EQ(singleLine("  a\tb\r\nc  d \n"), "a b  c  d");
   EXPECT_EQ(singleLine("\n\t"), "");

@@ -6,6 +6,7 @@
 #include "cli/front_end.h"
 #include "cli/run.h"
 #include "core/error.h"
+#include "core/names.h"
 #include "core/text.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
@@ -157,7 +158,8 @@ const std::vector<Tool>& tools() {
          std::string subject = text(a, "subject"), object = text(a, "object");
          if (!a.contains("verb") && !a.contains("note"))
            return command(c, {"link", subject, object});
-         std::string verb = a.contains("verb") ? text(a, "verb") : "relates-to";
+         std::string verb =
+             a.contains("verb") ? text(a, "verb") : std::string(kRelatesTo);
          std::vector<std::string> words{"link", subject, verb, object};
          if (a.contains("note")) words.push_back(text(a, "note"));
          return command(c, words);

@@ -14,16 +14,6 @@ std::vector<std::string_view> trimmedCells(std::string_view text) {
   return cells;
 }
 
-std::string joinCells(const std::vector<std::string_view>& cells,
-                      size_t first) {
-  std::string joined;
-  for (size_t i = first; i < cells.size(); ++i) {
-    if (i > first) joined += " | ";
-    joined += cells[i];
-  }
-  return joined;
-}
-
 std::optional<VerbDecl> parseVerbCells(const std::vector<std::string_view>& p) {
   if (p.size() < 5 || !isSlug(p[0])) return std::nullopt;
   auto inverse = fieldValue(p[1], "inverse");
@@ -38,7 +28,7 @@ std::optional<VerbDecl> parseVerbCells(const std::vector<std::string_view>& p) {
   verb.symmetric = *symmetric == "yes";
   verb.from = std::string(*from);
   verb.to = std::string(*to);
-  verb.description = joinCells(p, 5);
+  verb.description = join(p, " | ", 5);
   if (*inverse != "-" && !verb.symmetric) verb.inverse = std::string(*inverse);
   return verb;
 }
@@ -84,7 +74,7 @@ Schema parseSchema(std::string_view text) {
         continue;
       }
       schema.types.push_back(
-          TypeDecl{std::string(cells[0]), joinCells(cells, 1)});
+          TypeDecl{std::string(cells[0]), join(cells, " | ", 1)});
     } else if (startsWith(t, "- verb:")) {
       std::optional<VerbDecl> verb = parseVerbCells(trimmedCells(t.substr(7)));
       if (!verb) {
