@@ -10,9 +10,7 @@
 #include "edit/link.h"
 #include "edit/merge.h"
 #include "edit/rm.h"
-#include "lint/clean.h"
-#include "lint/report.h"
-#include "lint/suggest.h"
+#include "lint/lint_run.h"
 #include "platform/platform.h"
 #include "query/find.h"
 #include "query/path.h"
@@ -26,15 +24,9 @@ namespace {
 
 std::string lint(CommandCall& call) {
   LintArguments options = parseLintArguments(call.arguments, call.row.usage);
-  std::vector<std::string> pieces;
-  // The clean-up runs first, so the report describes the cleaned data.
-  if (options.clean) pieces.push_back(lintClean(*call.store));
-  LintReport report = lintReport(*call.store);
-  pieces.push_back(std::move(report.text));
-  if (options.suggest)
-    pieces.push_back("suggestions:\n" + lintSuggest(*call.store));
-  if (report.errors > 0) call.status = 1;
-  return join(pieces, "\n");
+  LintRun run = runLint(*call.store, options.clean, options.suggest);
+  if (run.report.errors > 0) call.status = 1;
+  return formatLintRun(run);
 }
 
 }  // namespace
@@ -102,7 +94,8 @@ const std::vector<CommandRow>& commandTable() {
        A::reads,
        [](CommandCall& call) {
          const std::vector<std::string>& a = call.arguments;
-         int64_t maxdepth = a.size() > 3 ? parseMaxDepth(a[3]) : 4;
+         int64_t maxdepth =
+             a.size() > 3 ? parseMaxDepth(a[3]) : kDefaultMaxDepth;
          return path(*call.store, a[1], a[2], maxdepth);
        }},
       {"rm", "rm <id> [--cascade]",

@@ -244,13 +244,19 @@ std::string contextLine(std::string_view label, std::string_view value,
   return line + ")\n";
 }
 
-std::string contextCommand(Store& store, const std::string& currentDirectory) {
-  Context context = detectContext(store, currentDirectory);
-  const std::string& project =
-      context.repoKey.empty() ? context.remote : context.repoKey;
+std::string formatContext(const Context& context) {
+  const std::string& project = projectValue(context);
   return contextLine("person", context.person, context.personId) +
          contextLine("machine", context.machine, context.machineId) +
          contextLine("project", project, context.projectId);
+}
+
+const std::string& projectValue(const Context& context) {
+  return context.repoKey.empty() ? context.remote : context.repoKey;
+}
+
+std::string contextCommand(Store& store, const std::string& currentDirectory) {
+  return formatContext(detectContext(store, currentDirectory));
 }
 
 }  // namespace vetkar

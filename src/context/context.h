@@ -94,7 +94,14 @@ Context detectContext(const Store& store, const std::string& currentDirectory);
 std::string contextLine(std::string_view label, std::string_view value,
                         std::string_view entityId);
 
-// The context command: the person, machine and project lines.
+// The project as the context command shows it: the repo key, else the
+// remote.
+const std::string& projectValue(const Context& context);
+
+// The person, machine and project lines of a context.
+std::string formatContext(const Context& context);
+
+// The context command: formatContext of the detected context.
 std::string contextCommand(Store& store, const std::string& currentDirectory);
 
 }  // namespace vetkar

@@ -203,7 +203,7 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines,
 
 }  // namespace
 
-std::string lintClean(Store& store) {
+std::vector<std::string> lintCleanChanges(Store& store) {
   requireWellFormedRelations(store);
   std::vector<std::string> lines;
   // Both passes work inside the Store's list (a copy would double the
@@ -217,8 +217,16 @@ std::string lintClean(Store& store) {
   if (store.relations.size() != before) saveRelations(store, change);
   dropUnreferencedTombstones(store, lines, change);
   change.commit();
-  if (lines.empty()) return "nothing to clean";
-  return join(lines, "\n");
+  return lines;
+}
+
+std::string formatCleanChanges(const std::vector<std::string>& changes) {
+  if (changes.empty()) return "nothing to clean";
+  return join(changes, "\n");
+}
+
+std::string lintClean(Store& store) {
+  return formatCleanChanges(lintCleanChanges(store));
 }
 
 }  // namespace vetkar

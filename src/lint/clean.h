@@ -5,6 +5,7 @@
 // and merge tombstones that nothing refers to any more.
 
 #include <string>
+#include <vector>
 
 #include "core/model.h"
 
@@ -15,5 +16,9 @@ namespace vetkar {
 // Returns one line per change, or "nothing to clean". Raises before changing
 // anything while relations.tsv has malformed lines.
 std::string lintClean(Store& store);
+
+// lintClean's changes, one line each; none when there was nothing to clean.
+std::vector<std::string> lintCleanChanges(Store& store);
+std::string formatCleanChanges(const std::vector<std::string>& changes);
 
 }  // namespace vetkar

@@ -106,7 +106,8 @@ LintReport lintReport(const Store& store) {
   for (const std::string& w : warnings) text += "warning: " + w + "\n";
   text += std::to_string(errors.size()) + " errors, " +
           std::to_string(warnings.size()) + " warnings";
-  return {std::move(text), errors.size()};
+  return {std::move(text), errors.size(), warnings.size(), std::move(errors),
+          std::move(warnings)};
 }
 
 }  // namespace vetkar

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/model.h"
 
@@ -14,6 +15,9 @@ namespace vetkar {
 struct LintReport {
   std::string text;  // "error: " lines, "warning: " lines, then the counts
   size_t errors = 0;
+  size_t warnings = 0;
+  std::vector<std::string> errorMessages;  // in the order of the text
+  std::vector<std::string> warningMessages;
 };
 
 // Reads the Store and changes nothing. The text ends with the line

@@ -193,7 +193,7 @@ std::string nameKey(std::string_view text) {
   return key;
 }
 
-std::string lintSuggest(const Store& store) {
+std::vector<std::string> lintSuggestions(const Store& store) {
   std::vector<std::string> suggestions;
 
   RelationGraph supersedes(store.relations, isSupersedes);
@@ -251,6 +251,14 @@ std::string lintSuggest(const Store& store) {
                             " has no relations -> rm or link " + entity.id);
   }
 
+  return suggestions;
+}
+
+std::string lintSuggest(const Store& store) {
+  return formatSuggestions(lintSuggestions(store));
+}
+
+std::string formatSuggestions(const std::vector<std::string>& suggestions) {
   if (suggestions.empty()) return "no suggestions";
   std::string text;
   for (size_t i = 0; i < suggestions.size(); ++i) {

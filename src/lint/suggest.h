@@ -15,6 +15,10 @@ namespace vetkar {
 // "no suggestions".
 std::string lintSuggest(const Store& store);
 
+// The candidates lintSuggest numbers, without their numbers.
+std::vector<std::string> lintSuggestions(const Store& store);
+std::string formatSuggestions(const std::vector<std::string>& suggestions);
+
 // Lower-cased (ASCII) with tabs, spaces, "-", "." and "_" removed:
 // "Data-Base" and "data base" both give "database".
 std::string nameKey(std::string_view text);

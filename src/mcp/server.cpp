@@ -53,8 +53,8 @@ Json handleMethod(Session& session, const std::string& method,
       throw RpcError(kInvalidParams, "Invalid params: tools/call needs a name");
     Json arguments =
         params.contains("arguments") ? params["arguments"] : Json();
-    return callTool(session.context, params["name"].get<std::string>(),
-                    arguments);
+    return callTool(session.context, session.store,
+                    params["name"].get<std::string>(), arguments);
   }
   if (method.rfind("notifications/", 0) == 0) return Json();
   throw RpcError(kMethodNotFound, "Method not found: " + method);

@@ -20,6 +20,7 @@ extern const char kLatestProtocolVersion[];
 struct Session {
   ToolContext context;
   std::string protocolVersion;  // agreed at initialize; empty before it
+  WarmStore store;
 };
 
 // Answers one method for the memory in session.context.dir. Raises RpcError.

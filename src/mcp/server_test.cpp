@@ -5,7 +5,7 @@
 namespace vetkar::mcp {
 namespace {
 
-Session unusedDir() { return Session{ToolContext{"unused", "/"}, ""}; }
+Session unusedDir() { return Session{ToolContext{"unused", "/"}, "", {}}; }
 
 std::string errorOf(const std::string& method, const Json& params) {
   try {
@@ -42,18 +42,28 @@ TEST(McpServer, ToolListHasOneSchemaPerTool) {
   for (const Json& tool : tools) {
     names.push_back(tool["name"]);
     EXPECT_EQ(tool["inputSchema"]["type"], "object") << tool["name"];
-    EXPECT_FALSE(tool["description"].get<std::string>().empty());
+    EXPECT_FALSE(tool["title"].get<std::string>().empty()) << tool["name"];
+    EXPECT_EQ(tool["outputSchema"]["type"], "object") << tool["name"];
     EXPECT_TRUE(tool["annotations"].contains("readOnlyHint"));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "context", "new", "label", "alias", "unalias", "link",
-                       "unlink", "rm", "merge", "rel", "who", "find", "path",
-                       "prefs", "lint", "show", "set-body"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "context", "new", "label", "alias", "unalias", "link", "unlink",
+                "rm", "merge", "rel", "who", "find", "path", "prefs", "lint",
+                "lint-clean", "show", "set-body", "batch"}));
   const Json& path = tools[12];
   EXPECT_EQ(path["inputSchema"]["required"], Json({"a", "b"}));
   EXPECT_EQ(path["inputSchema"]["properties"]["maxdepth"]["type"], "integer");
+  // The descriptions of the commands' tools come from the command table.
+  EXPECT_EQ(path["description"],
+            "Shortest undirected path. Usage: path <a> <b> [maxdepth=4]");
   EXPECT_EQ(tools[9]["annotations"]["readOnlyHint"], true);     // rel
   EXPECT_EQ(tools[7]["annotations"]["destructiveHint"], true);  // rm
+  // Reading and cleaning are two tools, so each one's hints hold for every
+  // call of it.
+  EXPECT_EQ(tools[14]["annotations"]["readOnlyHint"], true);   // lint
+  EXPECT_EQ(tools[15]["annotations"]["readOnlyHint"], false);  // lint-clean
+  EXPECT_EQ(tools[15]["annotations"]["destructiveHint"], true);
 }
 
 TEST(McpServer, UnknownToolsAndMethodsAreProtocolErrors) {

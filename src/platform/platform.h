@@ -6,6 +6,7 @@
 // are raised as IoError with the path and the system's message.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,27 @@ std::vector<DirEntry> listDirectory(const std::string& path);
 // Whether `name` can be the name of a file in the directory: not longer
 // than the file system allows (bytes on POSIX, UTF-16 units on Windows).
 bool fileNameFits(const std::string& directory, std::string_view name);
+
+// What tells one state of a file from another without reading it. Equal
+// stamps mean, as far as the system can tell, an unchanged file.
+struct FileStamp {
+  std::string name;
+  uint64_t size = 0;
+  int64_t modified = 0;  // nanoseconds since 1970
+  int64_t changed = 0;   // status change (ctime; ChangeTime on Windows)
+  uint64_t device = 0;
+  uint64_t index = 0;  // inode, or the file index on Windows
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of every entry of the directory (not of the entries of its
+// subdirectories) by name order, "." and ".." left out. Symlinks are
+// followed where the system has them; an entry that cannot be examined has
+// only its name. Raises IoError when the directory cannot be listed.
+std::vector<FileStamp> directoryStamps(const std::string& path);
+
+// Nanoseconds since 1970 by the system clock, the one files are stamped by.
+int64_t currentTimeNanoseconds();
 
 // Replaces `to` atomically.
 void renameFile(const std::string& from, const std::string& to);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -268,6 +269,60 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
     }
     entries.push_back(DirEntry{std::move(name), kind});
   }
+}
+
+namespace {
+
+int64_t nanoseconds(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+}  // namespace
+
+std::vector<FileStamp> directoryStamps(const std::string& path) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) raise(path, errno);
+  std::vector<FileStamp> stamps;
+  while (true) {
+    errno = 0;
+    struct dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      int error = errno;
+      ::closedir(directory);
+      if (error != 0) raise(path, error);
+      break;
+    }
+    FileStamp stamp;
+    stamp.name = entry->d_name;
+    if (stamp.name == "." || stamp.name == "..") continue;
+    struct stat status;
+    // A dangling link still has a stamp of its own.
+    if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0 ||
+        ::fstatat(::dirfd(directory), entry->d_name, &status,
+                  AT_SYMLINK_NOFOLLOW) == 0) {
+      stamp.size = static_cast<uint64_t>(status.st_size);
+#ifdef __APPLE__
+      stamp.modified = nanoseconds(status.st_mtimespec);
+      stamp.changed = nanoseconds(status.st_ctimespec);
+#else
+      stamp.modified = nanoseconds(status.st_mtim);
+      stamp.changed = nanoseconds(status.st_ctim);
+#endif
+      stamp.device = static_cast<uint64_t>(status.st_dev);
+      stamp.index = static_cast<uint64_t>(status.st_ino);
+    }
+    stamps.push_back(std::move(stamp));
+  }
+  std::sort(
+      stamps.begin(), stamps.end(),
+      [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
+  return stamps;
+}
+
+int64_t currentTimeNanoseconds() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now);
 }
 
 bool fileNameFits(const std::string& directory, std::string_view name) {

@@ -598,6 +598,67 @@ bool fileNameFits(const std::string&, std::string_view name) {
 
 namespace {
 
+// FILETIME counts 100 ns from 1601; stamps count ns from 1970.
+int64_t unixNanoseconds(int64_t fileTime) {
+  return (fileTime - 116444736000000000LL) * 100;
+}
+
+}  // namespace
+
+std::vector<FileStamp> directoryStamps(const std::string& path) {
+  HANDLE directory = ::CreateFileW(
+      widePath(path).c_str(), FILE_LIST_DIRECTORY,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) raise(path, ::GetLastError());
+  Handle owner(directory);
+  // One call fills the buffer with many entries, each with its file index
+  // and change time, which the find functions do not give.
+  std::vector<FileStamp> stamps;
+  alignas(8) static thread_local char buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (true) {
+    if (!::GetFileInformationByHandleEx(directory, kind, buffer,
+                                        sizeof buffer)) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_NO_MORE_FILES) break;
+      raise(path, error);
+    }
+    kind = FileIdBothDirectoryInfo;
+    for (size_t offset = 0;;) {
+      auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+      std::wstring wideName(entry->FileName,
+                            entry->FileNameLength / sizeof(WCHAR));
+      if (wideName != L"." && wideName != L"..") {
+        FileStamp stamp;
+        stamp.name = narrow(wideName);
+        stamp.size = static_cast<uint64_t>(entry->EndOfFile.QuadPart);
+        stamp.modified = unixNanoseconds(entry->LastWriteTime.QuadPart);
+        stamp.changed = unixNanoseconds(entry->ChangeTime.QuadPart);
+        stamp.index = static_cast<uint64_t>(entry->FileId.QuadPart);
+        stamps.push_back(std::move(stamp));
+      }
+      if (entry->NextEntryOffset == 0) break;
+      offset += entry->NextEntryOffset;
+    }
+  }
+  std::sort(
+      stamps.begin(), stamps.end(),
+      [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
+  return stamps;
+}
+
+int64_t currentTimeNanoseconds() {
+  FILETIME now;
+  ::GetSystemTimePreciseAsFileTime(&now);
+  ULARGE_INTEGER value;
+  value.LowPart = now.dwLowDateTime;
+  value.HighPart = now.dwHighDateTime;
+  return unixNanoseconds(static_cast<int64_t>(value.QuadPart));
+}
+
+namespace {
+
 // MoveFileExW says only "access denied" when the file it would replace is a
 // directory or is open in a program that does not share deleting it; find
 // out which, so the message says what to do about it.

@@ -36,20 +36,23 @@ std::string hopLine(std::string_view from, const Relation& relation,
 
 }  // namespace
 
-std::string path(const Store& store, const std::string& a, const std::string& b,
-                 int64_t maxdepth) {
-  const std::string start = resolveId(store, a);
-  const std::string target = resolveId(store, b);
-  if (start == target) return start + " (same entity)";
-  const std::string noPath = "no path between " + start + " and " + target +
-                             " within " + std::to_string(maxdepth) + " hops";
+PathResult findPath(const Store& store, const std::string& a,
+                    const std::string& b, int64_t maxdepth) {
+  PathResult result{
+      resolveId(store, a), resolveId(store, b), maxdepth, false, {}};
+  const std::string& start = result.start;
+  const std::string& target = result.target;
+  if (start == target) {
+    result.found = true;
+    return result;
+  }
 
   RelationGraph graph(store.relations);
   const uint32_t startNode = graph.node(start);
   const uint32_t targetNode = graph.node(target);
   if (startNode == RelationGraph::kNoNode ||
       targetNode == RelationGraph::kNoNode || maxdepth <= 0)
-    return noPath;
+    return result;
 
   std::vector<bool> visited(graph.nodeCount(), false);
   std::vector<PathStep> steps(graph.nodeCount());
@@ -92,21 +95,38 @@ std::string path(const Store& store, const std::string& a, const std::string& b,
       queue.emplace_back(neighbour, depth + 1);
     }
   }
-  if (!found) return noPath;
+  if (!found) return result;
 
   // Back from the target; the verbs are looked up only now, so an undeclared
   // verb off the chain does not matter.
-  std::vector<std::string> lines;
   for (uint32_t node = targetNode; node != startNode;) {
     const PathStep& step = steps[node];
     const Relation& relation = store.relations[step.relation];
     const VerbDecl& verb = *lookupVerb(store.verbs, relation.verb).verb;
-    lines.push_back(hopLine(graph.name(step.from), relation, step.forward, verb,
-                            graph.name(node)));
+    std::string from(graph.name(step.from)), to(graph.name(node));
+    std::string line = hopLine(from, relation, step.forward, verb, to);
+    result.hops.push_back(
+        {std::move(from), std::move(to), &relation, step.forward, line});
     node = step.from;
   }
-  std::reverse(lines.begin(), lines.end());
+  std::reverse(result.hops.begin(), result.hops.end());
+  result.found = true;
+  return result;
+}
+
+std::string formatPath(const PathResult& result) {
+  if (result.start == result.target) return result.start + " (same entity)";
+  if (!result.found)
+    return "no path between " + result.start + " and " + result.target +
+           " within " + std::to_string(result.maxdepth) + " hops";
+  std::vector<std::string> lines;
+  for (const PathHop& hop : result.hops) lines.push_back(hop.line);
   return join(lines, "\n") + "\n(" + std::to_string(lines.size()) + " hops)";
+}
+
+std::string path(const Store& store, const std::string& a, const std::string& b,
+                 int64_t maxdepth) {
+  return formatPath(findPath(store, a, b, maxdepth));
 }
 
 }  // namespace vetkar

@@ -47,7 +47,7 @@ std::string idOrDash(const std::string& id) { return id.empty() ? "-" : id; }
 
 }  // namespace
 
-std::string preferencesReport(const Store& store, const Context& context) {
+PreferenceGroups selectPreferences(const Store& store, const Context& context) {
   // Only these two verbs take part, by their stored names.
   RelationGraph graph(store.relations, isPreferenceScopeVerb);
 
@@ -79,20 +79,30 @@ std::string preferencesReport(const Store& store, const Context& context) {
       groups[static_cast<size_t>(choice.group)].push_back(choice.preference);
   }
 
+  PreferenceGroups result{context, {}};
+  for (size_t group = 0; group < kScopeGroupCount; ++group) {
+    std::vector<const Entity*>& members = groups[group];
+    if (members.empty()) continue;
+    std::sort(members.begin(), members.end(),
+              [](const Entity* a, const Entity* b) { return a->id < b->id; });
+    result.groups.emplace_back(static_cast<ScopeGroup>(group),
+                               std::move(members));
+  }
+  return result;
+}
+
+std::string formatPreferences(const PreferenceGroups& selection) {
+  const Context& context = selection.context;
   std::string text = "Preferences for person=" + idOrDash(context.personId) +
                      " machine=" + idOrDash(context.machineId) +
                      " project=" + idOrDash(context.projectId) +
                      ". Groups are in precedence order everywhere < machine < "
                      "person < project; later groups win on conflict.\n";
   bool shown = false;
-  for (size_t group = 0; group < kScopeGroupCount; ++group) {
-    std::vector<const Entity*>& members = groups[group];
-    if (members.empty()) continue;
+  for (const auto& [group, members] : selection.groups) {
     shown = true;
-    std::sort(members.begin(), members.end(),
-              [](const Entity* a, const Entity* b) { return a->id < b->id; });
     text += "\n## ";
-    text += scopeGroupName(static_cast<ScopeGroup>(group));
+    text += scopeGroupName(group);
     text += "\n";
     for (const Entity* preference : members) {
       text += "\n### " + preference->label + " (" + preference->id + ")\n";
@@ -102,6 +112,10 @@ std::string preferencesReport(const Store& store, const Context& context) {
   if (!shown) text += "\n(no applicable preferences)\n";
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
+}
+
+std::string preferencesReport(const Store& store, const Context& context) {
+  return formatPreferences(selectPreferences(store, context));
 }
 
 std::string prefs(Store& store, const std::string& currentDirectory) {

@@ -12,14 +12,18 @@
 
 namespace vetkar {
 
-std::string rel(const Store& store, const std::string& id) {
+RelationsOf relationsOf(const Store& store, const std::string& id) {
   const std::string entity = resolveId(store, id);
   // A memory holds a handful of verbs and up to a million relations, so each
   // distinct verb text is looked up once. An undeclared verb anywhere fails
   // the listing, not only on the entity's own relations, so a broken schema
   // shows whichever entity is asked about.
   VerbLookup verbs(store.verbs);
-  std::vector<std::string> lines;
+  std::vector<std::pair<std::string, Relation>> lines;
+  auto add = [&](Relation seen) {
+    std::string line = relationLine(seen);
+    lines.emplace_back(std::move(line), std::move(seen));
+  };
   for (const Relation& relation : store.relations) {
     const VerbMatch* match = verbs.find(relation.verb);
     if (match == nullptr) fail("unknown verb: " + relation.verb);
@@ -28,23 +32,39 @@ std::string rel(const Store& store, const std::string& id) {
     // The subject test comes first, so a relation from the entity to itself
     // is listed once, as stored.
     if (relation.subject == entity) {
-      lines.push_back(relationLine(relation));
+      add(relation);
     } else if (relation.object == entity) {
       if (verb.symmetric || !verb.inverse.empty())
-        lines.push_back(
-            relationLine({entity, verb.symmetric ? relation.verb : verb.inverse,
-                          relation.subject, relation.note}));
+        add({entity, verb.symmetric ? relation.verb : verb.inverse,
+             relation.subject, relation.note});
       else
-        lines.push_back(relationLine(relation));
+        add(relation);
     }
   }
-  if (lines.empty()) return "no relations for " + entity;
-  std::sort(lines.begin(), lines.end());
+  std::sort(lines.begin(), lines.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  RelationsOf listing{entity, {}};
+  listing.relations.reserve(lines.size());
+  for (auto& [line, relation] : lines)
+    listing.relations.push_back(std::move(relation));
+  return listing;
+}
+
+std::string formatRelationsOf(const RelationsOf& listing) {
+  if (listing.relations.empty()) return "no relations for " + listing.id;
+  std::vector<std::string> lines;
+  lines.reserve(listing.relations.size());
+  for (const Relation& relation : listing.relations)
+    lines.push_back(relationLine(relation));
   return join(lines, "\n");
 }
 
-std::string who(const Store& store, const std::string& verb,
-                const std::string& id) {
+std::string rel(const Store& store, const std::string& id) {
+  return formatRelationsOf(relationsOf(store, id));
+}
+
+SubjectsOf subjectsOf(const Store& store, const std::string& verb,
+                      const std::string& id) {
   const std::string entity = resolveId(store, id);
   VerbMatch match = lookupVerb(store.verbs, verb);
   const VerbDecl& declaration = *match.verb;
@@ -63,19 +83,32 @@ std::string who(const Store& store, const std::string& verb,
       if (relation.subject == entity) ids.push_back(relation.object);
     }
   }
-  if (ids.empty()) return "none";
   std::sort(ids.begin(), ids.end());
-  std::vector<std::string> lines;
-  lines.reserve(ids.size());
+  SubjectsOf listing{verb, entity, {}};
+  listing.subjects.reserve(ids.size());
   for (std::string_view other : ids) {
     // The label of exactly this id, without following a redirect; an id
     // that names no entity stands for its own label.
     const Entity* found = store.entities.find(other);
     std::string_view label =
         found != nullptr ? std::string_view(found->label) : other;
-    lines.push_back(std::string(other) + " (" + std::string(label) + ")");
+    listing.subjects.emplace_back(std::string(other), std::string(label));
   }
+  return listing;
+}
+
+std::string formatSubjectsOf(const SubjectsOf& listing) {
+  if (listing.subjects.empty()) return "none";
+  std::vector<std::string> lines;
+  lines.reserve(listing.subjects.size());
+  for (const auto& [other, label] : listing.subjects)
+    lines.push_back(other + " (" + label + ")");
   return join(lines, "\n");
+}
+
+std::string who(const Store& store, const std::string& verb,
+                const std::string& id) {
+  return formatSubjectsOf(subjectsOf(store, verb, id));
 }
 
 }  // namespace vetkar

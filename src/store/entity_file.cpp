@@ -10,13 +10,34 @@
 
 namespace vetkar {
 
-Entity parseEntity(std::string_view text, std::string_view stem) {
+namespace {
+
+std::string withoutCarriageReturns(std::string_view text) {
   std::string normalized;
   normalized.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     normalized += text[i];
   }
+  return normalized;
+}
+
+std::string_view withoutOuterBreaks(std::string_view body) {
+  while (!body.empty() && (body.front() == '\n' || body.front() == '\r'))
+    body.remove_prefix(1);
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
+    body.remove_suffix(1);
+  return body;
+}
+
+}  // namespace
+
+std::string bodyAsRead(std::string_view body) {
+  return std::string(withoutOuterBreaks(withoutCarriageReturns(body)));
+}
+
+Entity parseEntity(std::string_view text, std::string_view stem) {
+  std::string normalized = withoutCarriageReturns(text);
   std::vector<std::string_view> lines = split(normalized, '\n');
 
   if (trim(lines[0]) != "---") fail("missing front-matter");
@@ -63,11 +84,7 @@ Entity parseEntity(std::string_view text, std::string_view stem) {
         static_cast<size_t>(lines[closing + 1].data() - normalized.data());
     body = std::string_view(normalized).substr(start);
   }
-  while (!body.empty() && (body.front() == '\n' || body.front() == '\r'))
-    body.remove_prefix(1);
-  while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
-    body.remove_suffix(1);
-  entity.body = body;
+  entity.body = withoutOuterBreaks(body);
   entity.file = stem;
   return entity;
 }

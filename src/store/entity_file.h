@@ -18,6 +18,10 @@ Entity parseEntity(std::string_view text, std::string_view stem);
 
 std::string formatEntity(const Entity& entity);
 
+// A body as parseEntity gives it back from a file that formatEntity wrote:
+// CR-LF as LF, and no line breaks at either end.
+std::string bodyAsRead(std::string_view body);
+
 // dir/entities/<id>.md
 std::string entityPath(const Store& store, std::string_view id);
 

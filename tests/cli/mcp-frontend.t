@@ -17,13 +17,13 @@ word whatever it looks like.
 
   $ rel='{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"rel","arguments":{"id":"x"}}}'
   $ echo "$rel" | vetkar-mcp --dir mem
-  {"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"no relations for x"}],"isError":false}}
+  {"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"no relations for x"}],"isError":false,"structuredContent":{"id":"x","relations":[],"warnings":[]}}}
   $ echo "$rel" | VETKAR_DIR=mem vetkar-mcp
-  {"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"no relations for x"}],"isError":false}}
+  {"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"no relations for x"}],"isError":false,"structuredContent":{"id":"x","relations":[],"warnings":[]}}}
   $ echo "$rel" | VETKAR_DIR=nowhere vetkar-mcp --dir=mem
-  {"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"no relations for x"}],"isError":false}}
+  {"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"no relations for x"}],"isError":false,"structuredContent":{"id":"x","relations":[],"warnings":[]}}}
   $ echo "$rel" | vetkar-mcp --dir nowhere --dir mem
-  {"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"no relations for x"}],"isError":false}}
+  {"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"no relations for x"}],"isError":false,"structuredContent":{"id":"x","relations":[],"warnings":[]}}}
   $ echo "$rel" | vetkar-mcp --dir=mem --dir nowhere
   vetkar: error: data dir not found: nowhere
   [1]

@@ -50,7 +50,7 @@ void mcpTarget(std::string_view input) {
   fs::create_directories(dir);
   std::ofstream(dir / "schema.md", std::ios::binary) << defaultSchema();
 
-  mcp::Session session{mcp::ToolContext{dir.string(), dir.string()}, ""};
+  mcp::Session session{mcp::ToolContext{dir.string(), dir.string()}, "", {}};
   size_t offset = 0;
   // A small bound, so that inputs of fuzzing size reach the long-line path.
   mcp::LineReader reader(
