@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/text.h"
+#include "platform/platform.h"
 
 namespace vetkar {
 
@@ -19,6 +20,20 @@ CommandLine takeDirOption(std::vector<std::string> words, std::string dir) {
     }
   }
   return line;
+}
+
+CommandLine readCommandLine(int argc, char** argv) {
+  return takeDirOption(
+      platform::commandLineArguments(argc, argv),
+      platform::environmentVariable("VETKAR_DIR").value_or(""));
+}
+
+bool asksForHelp(std::string_view word) {
+  return word == "--help" || word == "-h";
+}
+
+bool asksForVersion(std::string_view word) {
+  return word == "--version" || word == "-V";
 }
 
 void requireDirGiven(const std::string& dir) {

@@ -22,6 +22,14 @@ struct CommandLine {
 // when "--dir" is the last word.
 CommandLine takeDirOption(std::vector<std::string> words, std::string dir);
 
+// takeDirOption on this program's arguments and the environment's
+// VETKAR_DIR.
+CommandLine readCommandLine(int argc, char** argv);
+
+// The option spellings both programs answer without a data directory.
+bool asksForHelp(std::string_view word);     // "--help" or "-h"
+bool asksForVersion(std::string_view word);  // "--version" or "-V"
+
 // Raises the "no data dir" refusal when `dir` is empty: no option and no
 // environment variable named one.
 void requireDirGiven(const std::string& dir);

@@ -25,8 +25,8 @@ constexpr int kLockTimeoutMilliseconds = 10000;
 const CommandRow* commandFor(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return findCommand("help");
   const std::string& word = arguments[0];
-  if (word == "--help" || word == "-h") return findCommand("help");
-  if (word == "--version" || word == "-V") return findCommand("version");
+  if (asksForHelp(word)) return findCommand("help");
+  if (asksForVersion(word)) return findCommand("version");
   return findCommand(word);
 }
 
@@ -80,7 +80,8 @@ void runOnStore(const std::string& dir, bool exclusive,
   std::unique_ptr<platform::DirectoryLock> lock;
   // A missing directory is loadStore's to report.
   if (platform::isDirectory(dir)) lock = lockDataDir(dir, exclusive);
-  Store store = loadStore(dir);
+  result.store = std::make_unique<Store>(loadStore(dir));
+  Store& store = *result.store;
   try {
     result.output = handler(store);
   } catch (const VetkarError&) {

@@ -14,6 +14,10 @@ struct RunResult {
   std::string output;
   int status = 0;
   std::vector<std::string> warnings;
+  // The Store the command ran on, left here so that a front end about to
+  // exit can let the process end with it instead of freeing it piece by
+  // piece. Files written are already closed and synced.
+  std::unique_ptr<Store> store;
 };
 
 // Dispatches one command. `dir` is the data directory as given (maybe empty),
@@ -27,8 +31,9 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
 // Locks the data directory (exclusively when `exclusive`, else shared) for
 // as long as `handler` runs on the Store loaded from it, and puts the
 // handler's output and the Store's warnings into `result`, the warnings also
-// when the handler raises. run() uses it for every row that loads the Store;
-// other front ends use it for operations of their own.
+// when the handler raises, and the Store into result.store. run() uses it
+// for every row that loads the Store; other front ends use it for operations
+// of their own.
 void runOnStore(const std::string& dir, bool exclusive,
                 const std::function<std::string(Store&)>& handler,
                 RunResult& result);

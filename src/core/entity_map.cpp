@@ -46,6 +46,31 @@ void EntityMap::put(Entity entity) {
   slots_.push_back(Slot{std::move(entity), true});
 }
 
+void EntityMap::adopt(
+    std::vector<Slot> slots,
+    const std::function<void(size_t, const Entity&)>& duplicate) {
+  slots_ = std::move(slots);
+  table_.clear();
+  count_ = 0;
+  size_t present = 0;
+  for (const Slot& slot : slots_) present += slot.present;
+  grow(2 * present);
+  for (size_t position = 0; position < slots_.size(); ++position) {
+    Slot& slot = slots_[position];
+    if (!slot.present) continue;
+    size_t hash = hashOf(slot.entity.id);
+    Entry& entry = table_[probe(slot.entity.id, hash)];
+    if (entry.slot != kEmpty) {
+      duplicate(position, slot.entity);
+      slot.present = false;
+      slot.entity = Entity{};
+      continue;
+    }
+    entry = {static_cast<uint32_t>(position), tagOf(hash)};
+    ++count_;
+  }
+}
+
 bool EntityMap::erase(std::string_view id) {
   if (table_.empty()) return false;
   size_t mask = table_.size() - 1;

@@ -79,6 +79,13 @@ class EntityMap {
   // Returns false when the id is not present.
   bool erase(std::string_view id);
 
+  // Takes `slots` as the whole map, in their order: a slot not present is a
+  // hole. Of present slots with one id the first stays; every later one
+  // is shown to `duplicate` with its position, in rising order, and then
+  // becomes a hole. Builds the index in one pass.
+  void adopt(std::vector<Slot> slots,
+             const std::function<void(size_t, const Entity&)>& duplicate);
+
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   void reserve(size_t count);

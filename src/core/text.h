@@ -120,7 +120,8 @@ void BlockLineReader::feed(std::string_view block, OnLine&& onLine) {
 // Splits at every occurrence of `separator`, keeping empty pieces.
 std::vector<std::string_view> split(std::string_view text, char separator);
 
-// The parts from position `first` on, with `glue` between each two.
+// The parts from position `first` on with `glue` between them; "" when
+// there are none.
 template <typename Part>
 std::string join(const std::vector<Part>& parts, std::string_view glue,
                  size_t first = 0) {

@@ -77,12 +77,14 @@ TEST(Text, ByteOrderIsUnsignedWithPrefixFirst) {
   }
 }
 
-TEST(Text, JoinPutsTheGlueBetweenThePartsFromTheFirstOn) {
-  std::vector<std::string_view> parts{"a", "", "b c"};
-  EXPECT_EQ(join(parts, " | "), "a |  | b c");
-  EXPECT_EQ(join(parts, ",", 1), ",b c");
-  EXPECT_EQ(join(parts, ",", 3), "");
-  EXPECT_EQ(join(std::vector<std::string>{}, ","), "");
+TEST(Text, JoinPutsTheGlueBetweenPartsFromTheFirstOn) {
+  std::vector<std::string> words{"a", "", "b c"};
+  EXPECT_EQ(join(words, " "), "a  b c");
+  EXPECT_EQ(join(words, " | ", 1), " | b c");
+  EXPECT_EQ(join(words, " ", 2), "b c");
+  EXPECT_EQ(join(words, " ", 3), "");
+  EXPECT_EQ(join(words, " ", 4), "");
+  EXPECT_EQ(join(std::vector<std::string_view>{"x", "y"}, ", "), "x, y");
 }
 
 TEST(Text, SingleLineFlattensBreaksAndTrims) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <queue>
 #include <unordered_map>
 #include <vector>
@@ -104,38 +105,141 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
 
 // Transitive reduction of part-of, one relation at a time in list order: each
 // is judged against the part-of relations still present at that moment, so
-// of two identical relations the first goes and its twin stays. The search
-// only walks the chain above one subject.
+// of two identical relations the first goes and its twin stays.
+//
+// Every removal leaves a path in the removed relation's place, so what
+// reaches what never changes. For a relation between two entities that lie
+// on no cycle, that settles its fate before the pass: it goes when an
+// identical one follows it, and the last of its kind goes exactly when a
+// path through a third entity joins its ends. Those are found with one
+// search from each subject's other parents, cut short by three orders that
+// every path respects (the component numbers, the longest path down to a
+// root and the longest path up from a leaf). Only a relation touching a
+// hand-made cycle, whose fate can depend on the order, is judged at its turn
+// by a search over the relations still present.
 void dropImpliedPartOf(std::vector<Relation>& relations,
                        std::vector<std::string>& lines) {
   auto isPartOf = [](const Relation& r) { return r.verb == kPartOf; };
   RelationGraph graph(relations, isPartOf);
-  std::vector<bool> removed(relations.size(), false);
-  std::vector<uint32_t> visitedIn(graph.nodeCount(), 0);
-  uint32_t judgement = 0;
-  std::vector<uint32_t> stack;
-  bool any = false;
+  size_t nodes = graph.nodeCount();
+  if (nodes == 0) return;
+  std::vector<uint32_t> component = stronglyConnectedComponents(graph);
+  size_t components =
+      *std::max_element(component.begin(), component.end()) + size_t{1};
+  std::vector<uint32_t> members(components, 0);
+  for (uint32_t c : component) ++members[c];
+  auto onCycle = [&](uint32_t node) { return members[component[node]] > 1; };
 
+  // A relation leads from a component to one with a smaller number, so
+  // rising numbers visit every component after all it leads to.
+  std::vector<uint32_t> byComponent(nodes);
+  std::iota(byComponent.begin(), byComponent.end(), 0);
+  std::sort(
+      byComponent.begin(), byComponent.end(),
+      [&](uint32_t a, uint32_t b) { return component[a] < component[b]; });
+  std::vector<uint32_t> down(components, 0), up(components, 0);
+  for (uint32_t node : byComponent)
+    for (uint32_t edge : graph.outgoing(node)) {
+      uint32_t from = component[node], to = component[graph.objectNode(edge)];
+      if (from != to) down[from] = std::max(down[from], down[to] + 1);
+    }
+  for (auto n = byComponent.rbegin(); n != byComponent.rend(); ++n)
+    for (uint32_t edge : graph.outgoing(*n)) {
+      uint32_t from = component[*n], to = component[graph.objectNode(edge)];
+      if (from != to) up[to] = std::max(up[to], up[from] + 1);
+    }
+
+  enum Verdict : uint8_t { kJudgeAtTurn, kImplied, kKept };
+  std::vector<uint8_t> verdict(relations.size(), kJudgeAtTurn);
+  std::vector<uint32_t> seenIn(nodes, 0), reachedIn(nodes, 0),
+      expandedIn(nodes, 0), lastTo(nodes, 0);
+  std::vector<uint32_t> parents, stack;
+  uint32_t round = 0;
+  for (uint32_t subject = 0; subject < nodes; ++subject) {
+    if (onCycle(subject)) continue;
+    RelationGraph::Span out = graph.outgoing(subject);
+    ++round;
+    parents.clear();
+    for (uint32_t edge : out) {
+      uint32_t parent = graph.objectNode(edge);
+      if (parent == subject) continue;
+      if (seenIn[parent] != round) {
+        seenIn[parent] = round;
+        parents.push_back(parent);
+      }
+      lastTo[parent] = edge;
+    }
+    // The bounds a node must pass to reach any parent off every cycle.
+    bool anyTarget = false;
+    uint32_t minComponent = UINT32_MAX, minDown = UINT32_MAX, maxUp = 0;
+    for (uint32_t parent : parents) {
+      if (onCycle(parent)) continue;
+      anyTarget = true;
+      uint32_t c = component[parent];
+      minComponent = std::min(minComponent, c);
+      minDown = std::min(minDown, down[c]);
+      maxUp = std::max(maxUp, up[c]);
+    }
+    auto mayReachTarget = [&](uint32_t node) {
+      uint32_t c = component[node];
+      return c > minComponent && down[c] > minDown && up[c] < maxUp;
+    };
+    if (anyTarget && parents.size() >= 2) {
+      stack.clear();
+      for (uint32_t parent : parents) {
+        expandedIn[parent] = round;
+        if (mayReachTarget(parent)) stack.push_back(parent);
+      }
+      while (!stack.empty()) {
+        uint32_t current = stack.back();
+        stack.pop_back();
+        for (uint32_t edge : graph.outgoing(current)) {
+          uint32_t next = graph.objectNode(edge);
+          if (next == current) continue;
+          reachedIn[next] = round;
+          if (expandedIn[next] != round && mayReachTarget(next)) {
+            expandedIn[next] = round;
+            stack.push_back(next);
+          }
+        }
+      }
+    }
+    for (uint32_t edge : out) {
+      uint32_t parent = graph.objectNode(edge);
+      if (parent == subject || lastTo[parent] != edge)
+        verdict[edge] = kImplied;
+      else if (!onCycle(parent))
+        verdict[edge] = reachedIn[parent] == round ? kImplied : kKept;
+    }
+  }
+
+  std::vector<bool> removed(relations.size(), false);
+  std::vector<uint32_t> visitedIn(nodes, 0);
+  uint32_t judgement = 0;
+  bool any = false;
   for (uint32_t j = 0; j < relations.size(); ++j) {
     if (!isPartOf(relations[j])) continue;
-    uint32_t start = graph.subjectNode(j), target = graph.objectNode(j);
-    bool implied = start == target;
-    ++judgement;
-    stack.assign(1, start);
-    visitedIn[start] = judgement;
-    while (!implied && !stack.empty()) {
-      uint32_t current = stack.back();
-      stack.pop_back();
-      for (uint32_t edge : graph.outgoing(current)) {
-        if (edge == j || removed[edge]) continue;
-        uint32_t next = graph.objectNode(edge);
-        if (next == target) {
-          implied = true;
-          break;
-        }
-        if (visitedIn[next] != judgement) {
-          visitedIn[next] = judgement;
-          stack.push_back(next);
+    bool implied = verdict[j] == kImplied;
+    if (verdict[j] == kJudgeAtTurn) {
+      uint32_t start = graph.subjectNode(j), target = graph.objectNode(j);
+      implied = start == target;
+      ++judgement;
+      stack.assign(1, start);
+      visitedIn[start] = judgement;
+      while (!implied && !stack.empty()) {
+        uint32_t current = stack.back();
+        stack.pop_back();
+        for (uint32_t edge : graph.outgoing(current)) {
+          if (edge == j || removed[edge]) continue;
+          uint32_t next = graph.objectNode(edge);
+          if (next == target) {
+            implied = true;
+            break;
+          }
+          if (visitedIn[next] != judgement) {
+            visitedIn[next] = judgement;
+            stack.push_back(next);
+          }
         }
       }
     }

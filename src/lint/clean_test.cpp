@@ -252,6 +252,62 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
   EXPECT_GT(loadedFromOtherFile, 20u);
 }
 
+// Larger part-of graphs, mostly acyclic (a relation leads to an entity of
+// smaller number) with long chains, shortcuts, twins and self-links, and now
+// and then a link back that closes a cycle.
+std::string randomPartOf(std::mt19937& random, bool withCycles) {
+  size_t nodes = 8 + random() % 40;
+  auto id = [](size_t n) { return "n" + std::to_string(n); };
+  std::vector<std::string> lines;
+  for (size_t n = 1; n < nodes; ++n) {
+    lines.push_back(id(n) + "\tpart-of\t" +
+                    id(n - 1 - random() % std::min<size_t>(n, 3)));
+    if (random() % 3 == 0)  // a shortcut, often implied
+      lines.push_back(id(n) + "\tpart-of\t" + id(random() % n) +
+                      (random() % 2 ? "\tnote " + std::to_string(n) : ""));
+  }
+  for (size_t extra = random() % 4; extra > 0; --extra)
+    lines.push_back(lines[random() % lines.size()]);  // a twin
+  if (random() % 4 == 0)
+    lines.push_back(id(random() % nodes) + "\tpart-of\t" +
+                    id(random() % nodes));
+  if (withCycles) {
+    size_t low = random() % nodes, high = random() % nodes;
+    lines.push_back(id(std::min(low, high)) + "\tpart-of\t" +
+                    id(std::max(low, high)));
+  }
+  std::shuffle(lines.begin(), lines.end(), random);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST_F(CleanTest, PartOfReductionAgreesWithTheSlowPassOnLargerGraphs) {
+  size_t removedSome = 0, cyclic = 0;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    bool withCycles = seed % 3 == 0;
+    std::string relations = randomPartOf(random, withCycles);
+    std::string fastDir = makeDir("fast-" + std::to_string(seed));
+    std::string slowDir = makeDir("slow-" + std::to_string(seed));
+    write(fs::path(fastDir) / "relations.tsv", relations);
+    write(fs::path(slowDir) / "relations.tsv", relations);
+    Store fast = loadStore(fastDir);
+    Store slow = loadStore(slowDir);
+    std::string fastText = lintClean(fast);
+    std::string slowText = slowClean(slow);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", relations:\n" + relations);
+    ASSERT_EQ(fastText, slowText);
+    ASSERT_EQ(fast.relations, slow.relations);
+    removedSome += fastText.find("(implied by") != std::string::npos;
+    cyclic += withCycles && fast.relations.size() > 0;
+    fs::remove_all(fastDir);
+    fs::remove_all(slowDir);
+  }
+  EXPECT_GT(removedSome, 150u);
+  EXPECT_GT(cyclic, 50u);
+}
+
 TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {
   std::string dir = makeDir("mem");
   write(fs::path(dir) / "entities" / "old.md",

@@ -23,15 +23,13 @@ int serve(int argc, char** argv) {
   using namespace vetkar;
   mcp::Session session;
   try {
-    CommandLine line =
-        takeDirOption(platform::commandLineArguments(argc, argv),
-                      platform::environmentVariable("VETKAR_DIR").value_or(""));
+    CommandLine line = readCommandLine(argc, argv);
     for (const std::string& word : line.arguments) {
-      if (word == "--help" || word == "-h") {
+      if (asksForHelp(word)) {
         platform::writeStandardOutput(kUsage);
         return 0;
       }
-      if (word == "--version" || word == "-V") {
+      if (asksForVersion(word)) {
         platform::writeStandardOutput("vetkar-mcp " + std::string(kVersion) +
                                       "\n");
         return 0;

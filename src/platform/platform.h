@@ -5,8 +5,10 @@
 // include system headers). Every string, paths included, is UTF-8. Failures
 // are raised as IoError with the path and the system's message.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +98,67 @@ std::vector<DirEntry> listDirectory(const std::string& path);
 // than the file system allows (bytes on POSIX, UTF-16 units on Windows).
 bool fileNameFits(const std::string& directory, std::string_view name);
 
+// A buffer that keeps its memory from one file to the next, so that reading
+// thousands of small files allocates about once.
+class ReadBuffer {
+ public:
+  std::string_view text() const { return {data_.get(), size_}; }
+  // Room for at least `capacity` bytes; the bytes held are dropped.
+  char* prepare(size_t capacity) {
+    size_ = 0;
+    if (capacity > capacity_) {
+      data_.reset(new char[capacity]);
+      capacity_ = capacity;
+    }
+    return data_.get();
+  }
+  // Room for at least `more` bytes after the first `kept`, which stay.
+  char* grow(size_t kept, size_t more) {
+    if (kept + more > capacity_) {
+      size_t capacity = std::max(kept + more, 2 * capacity_);
+      std::unique_ptr<char[]> bigger(new char[capacity]);
+      if (kept > 0) std::memcpy(bigger.get(), data_.get(), kept);
+      data_ = std::move(bigger);
+      capacity_ = capacity;
+    }
+    return data_.get() + kept;
+  }
+  size_t capacity() const { return capacity_; }
+  void setSize(size_t size) { size_ = size; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
+};
+
+// A directory held open, whose files are read by name relative to it: no
+// path is built for a file unless a message must name it. Reading is safe
+// from several threads at once, each with its own buffer.
+class DirectoryFiles {
+ public:
+  // Raises IoError when the path cannot be opened as a directory.
+  explicit DirectoryFiles(const std::string& path);
+  ~DirectoryFiles();
+  DirectoryFiles(const DirectoryFiles&) = delete;
+  DirectoryFiles& operator=(const DirectoryFiles&) = delete;
+
+  // listDirectory of the directory.
+  std::vector<DirEntry> list() const;
+  // Reads the entry `name`, which the listing called a regular file, whole
+  // into `buffer`: open, one read and close where the file fits the buffer.
+  // A link put there since the listing is not followed, and what is not a
+  // regular file raises IoError, as readFile does, naming
+  // joinPath(path, name); a FIFO never makes it wait.
+  void readFile(std::string_view name, ReadBuffer& buffer) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
+
 // What tells one state of a file from another without reading it. Equal
 // stamps mean, as far as the system can tell, an unchanged file.
 struct FileStamp {
@@ -165,6 +228,9 @@ std::optional<std::string> environmentVariable(const char* name);
 // The computer's host name, or "" when it cannot be read.
 std::string hostName();
 long processId();
+// The processors this process may run on (its affinity, where the system has
+// one); at least 1.
+unsigned processorCount();
 // Today's date in the local time zone, "yyyy-MM-dd".
 std::string localDate();
 

@@ -214,6 +214,55 @@ TEST_F(PlatformTest, ListsNamesWithTheirKinds) {
   EXPECT_TRUE(listDirectory(path("empty")).empty());
 }
 
+TEST_F(PlatformTest, DirectoryFilesListKindsAndReadWholeFiles) {
+  // Sizes around the first read's 64 KiB, read one after another into one
+  // buffer, which must never keep bytes of a longer file read before.
+  const std::vector<size_t> sizes = {0, 1, 65535, 65536, 65537, 300000, 5};
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::string text(sizes[i], static_cast<char>('a' + i));
+    if (!text.empty()) text.back() = '\n';
+    writeFile(path("f" + std::to_string(i) + ".md"), text);
+  }
+  createDirectories(path("folder.md"));
+  DirectoryFiles files(dir_);
+  std::vector<std::pair<std::string, EntryKind>> listed;
+  for (const DirEntry& entry : files.list())
+    listed.emplace_back(entry.name, entry.kind);
+  std::sort(listed.begin(), listed.end());
+  ASSERT_EQ(listed.size(), sizes.size() + 1);
+  EXPECT_EQ(listed.back(), (std::pair<std::string, EntryKind>{
+                               "folder.md", EntryKind::directory}));
+  ReadBuffer buffer;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    std::string name = "f" + std::to_string(i) + ".md";
+    EXPECT_EQ(listed[i].second, EntryKind::regular);
+    files.readFile(name, buffer);
+    EXPECT_EQ(std::string(buffer.text()), readFile(path(name)));
+  }
+  EXPECT_EQ(ioFailure([&] { files.readFile("missing.md", buffer); }),
+            path("missing.md") + ": No such file or directory");
+  EXPECT_EQ(ioFailure([&] { files.readFile("folder.md", buffer); }),
+            path("folder.md") + ": Is a directory");
+  EXPECT_EQ(ioFailure([&] { DirectoryFiles gone(path("missing")); }),
+            path("missing") + ": No such file or directory");
+}
+
+TEST_F(PlatformTest, DirectoryFilesNeverFollowALink) {
+  writeFile(path("target.md"), "secret");
+  std::error_code error;
+  fs::create_symlink(root_ / "target.md", root_ / "link.md", error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  DirectoryFiles files(dir_);
+  for (const DirEntry& entry : files.list())
+    EXPECT_EQ(entry.kind,
+              entry.name == "link.md" ? EntryKind::link : EntryKind::regular)
+        << entry.name;
+  ReadBuffer buffer;
+  EXPECT_NE(ioFailure([&] { files.readFile("link.md", buffer); }),
+            "(no failure)");
+}
+
 // Whether this system lets the tests make symbolic links (wine does not).
 bool canMakeSymlinks(const fs::path& where) {
   std::error_code error;

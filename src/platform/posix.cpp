@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -271,6 +272,79 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
   }
 }
 
+struct DirectoryFiles::Handle {
+  int fd = -1;
+};
+
+DirectoryFiles::DirectoryFiles(const std::string& path)
+    : path_(path), handle_(std::make_unique<Handle>()) {
+  handle_->fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle_->fd < 0) raise(path, errno);
+}
+
+DirectoryFiles::~DirectoryFiles() { ::close(handle_->fd); }
+
+std::vector<DirEntry> DirectoryFiles::list() const {
+  return listDirectory(path_);
+}
+
+void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
+  // The name needs its terminating NUL; a name longer than a file system
+  // allows fails to open either way.
+  char local[256];
+  std::string longName;
+  const char* terminated = local;
+  if (name.size() < sizeof local) {
+    std::memcpy(local, name.data(), name.size());
+    local[name.size()] = '\0';
+  } else {
+    longName = std::string(name);
+    terminated = longName.c_str();
+  }
+  // O_NONBLOCK: a FIFO swapped in since the listing cannot make the open or
+  // the read wait for a writer.
+  int fd = ::openat(handle_->fd, terminated,
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) raise(joinPath(path_, name), errno);
+  FileDescriptor file(fd);
+  // Entity files are small: one read into a buffer larger than the file
+  // returns short, and a short read of a regular file is its end. Only a
+  // file that fills the buffer costs a stat, for its size and its kind.
+  constexpr size_t kFirstRead = 65536;
+  size_t capacity = std::max(buffer.capacity(), kFirstRead);
+  char* data = buffer.prepare(capacity);
+  size_t filled = 0;
+  bool checked = false;
+  while (true) {
+    ssize_t got = ::read(fd, data + filled, capacity - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) raise(joinPath(path_, name), "not a regular file");
+      raise(joinPath(path_, name), errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+    if (filled < capacity) {
+      if (checked) continue;  // a file that grew: read on to its end
+      break;
+    }
+    if (!checked) {
+      struct stat info;
+      if (::fstat(fd, &info) != 0) raise(joinPath(path_, name), errno);
+      if (!S_ISREG(info.st_mode))
+        raise(joinPath(path_, name), "not a regular file");
+      checked = true;
+      size_t size = static_cast<size_t>(info.st_size);
+      data = buffer.grow(filled, size > filled ? size - filled + 1 : filled);
+    } else {
+      data = buffer.grow(filled, filled);
+    }
+    data -= filled;
+    capacity = buffer.capacity();
+  }
+  buffer.setSize(filled);
+}
+
 namespace {
 
 int64_t nanoseconds(const struct timespec& time) {
@@ -459,6 +533,19 @@ std::string hostName() {
 }
 
 long processId() { return static_cast<long>(::getpid()); }
+
+unsigned processorCount() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#endif
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
 
 std::string localDate() {
   std::time_t now = std::time(nullptr);

@@ -591,6 +591,86 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
   }
 }
 
+struct DirectoryFiles::Handle {
+  std::wstring prefix;  // the directory's wide path and a separator
+};
+
+DirectoryFiles::DirectoryFiles(const std::string& path)
+    : path_(path), handle_(std::make_unique<Handle>()) {
+  std::optional<DWORD> attributes = targetAttributes(path);
+  if (!attributes) raise(path, ERROR_PATH_NOT_FOUND);
+  if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    raise(path, ERROR_DIRECTORY);
+  handle_->prefix = widePath(path);
+  if (!handle_->prefix.empty() && !isSeparator(handle_->prefix.back()))
+    handle_->prefix += L"\\";
+}
+
+DirectoryFiles::~DirectoryFiles() = default;
+
+std::vector<DirEntry> DirectoryFiles::list() const {
+  return listDirectory(path_);
+}
+
+void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
+  // One wide path per thread, refilled for every file.
+  thread_local std::wstring wide;
+  wide.assign(handle_->prefix);
+  if (!name.empty()) {
+    int size = ::MultiByteToWideChar(CP_UTF8, 0, name.data(),
+                                     static_cast<int>(name.size()), nullptr, 0);
+    size_t at = wide.size();
+    wide.resize(at + static_cast<size_t>(size));
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(),
+                          static_cast<int>(name.size()), wide.data() + at,
+                          size);
+  }
+  // The reparse-point flag opens a link put there since the listing rather
+  // than what it points to.
+  Handle file(::CreateFileW(
+      wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    DWORD error = ::GetLastError();
+    std::string path = joinPath(path_, name);
+    if (error == ERROR_ACCESS_DENIED && isDirectory(path))
+      throw IoError(path + ": Is a directory");
+    raise(path, error);
+  }
+  // As on POSIX: a read that comes back short is the end of the file, and
+  // only a file that fills the buffer is asked for its size and kind.
+  constexpr size_t kFirstRead = 65536;
+  size_t capacity = std::max(buffer.capacity(), kFirstRead);
+  char* data = buffer.prepare(capacity);
+  size_t filled = 0;
+  bool checked = false;
+  while (true) {
+    DWORD wanted =
+        static_cast<DWORD>(std::min<size_t>(capacity - filled, 1 << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file.handle, data + filled, wanted, &got, nullptr))
+      raise(joinPath(path_, name), ::GetLastError());
+    if (got == 0) break;
+    filled += got;
+    if (got < wanted) {
+      if (checked) continue;
+      break;
+    }
+    if (filled < capacity) continue;
+    if (!checked) {
+      std::string path = joinPath(path_, name);
+      size_t size = requireReadableFile(file, path);
+      checked = true;
+      data = buffer.grow(filled, size > filled ? size - filled + 1 : filled);
+    } else {
+      data = buffer.grow(filled, filled);
+    }
+    data -= filled;
+    capacity = buffer.capacity();
+  }
+  buffer.setSize(filled);
+}
+
 bool fileNameFits(const std::string&, std::string_view name) {
   // NTFS, FAT and ReFS all allow 255 UTF-16 units in a name.
   return widen(name).size() <= 255;
@@ -867,6 +947,21 @@ std::string hostName() {
 }
 
 long processId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+unsigned processorCount() {
+  DWORD_PTR process = 0, system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) &&
+      process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO information;
+  ::GetSystemInfo(&information);
+  return information.dwNumberOfProcessors > 0
+             ? static_cast<unsigned>(information.dwNumberOfProcessors)
+             : 1;
+}
 
 std::string localDate() {
   std::time_t now = std::time(nullptr);

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/text.h"
+#include "core/worker_pool.h"
 #include "platform/platform.h"
 #include "store/file_change.h"
 #include "store/store.h"
@@ -28,57 +29,181 @@ ParsedRelations RelationsParser::finish() {
   return std::move(parsed_);
 }
 
-void RelationsParser::parseLine(std::string_view line) {
-  ++lineNumber_;
-  if (trim(line).empty()) return;
+namespace {
+
+enum class LineKind { blank, malformed, relation };
+
+// A line's columns, as views into it.
+struct LineColumns {
+  std::string_view subject, verb, object;
+  std::string_view rest;  // after the third tab: the note, tabs and all
+  bool hasNote = false;
+};
+
+LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
+  if (trim(line).empty()) return LineKind::blank;
   size_t firstTab = line.find('\t');
   size_t secondTab = firstTab == std::string_view::npos
                          ? firstTab
                          : line.find('\t', firstTab + 1);
-  if (secondTab == std::string_view::npos) {
-    parsed_.malformedLines.push_back("line " + std::to_string(lineNumber_) +
-                                     ": " + std::string(line));
-    return;
-  }
+  if (secondTab == std::string_view::npos) return LineKind::malformed;
   size_t thirdTab = line.find('\t', secondTab + 1);
-  std::string_view subject = line.substr(0, firstTab);
-  std::string_view verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
-  std::string_view object =
-      thirdTab == std::string_view::npos
-          ? line.substr(secondTab + 1)
-          : line.substr(secondTab + 1, thirdTab - secondTab - 1);
-  if (trim(subject).empty() || trim(verb).empty() || trim(object).empty()) {
-    parsed_.malformedLines.push_back("line " + std::to_string(lineNumber_) +
-                                     ": " + std::string(line));
-    return;
-  }
-  Relation& relation = parsed_.relations.emplace_back();
-  relation.subject = subject;
-  relation.verb = verb;
-  relation.object = object;
-  if (thirdTab != std::string_view::npos) {
+  columns.subject = line.substr(0, firstTab);
+  columns.verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
+  columns.object = thirdTab == std::string_view::npos
+                       ? line.substr(secondTab + 1)
+                       : line.substr(secondTab + 1, thirdTab - secondTab - 1);
+  if (trim(columns.subject).empty() || trim(columns.verb).empty() ||
+      trim(columns.object).empty())
+    return LineKind::malformed;
+  columns.hasNote = thirdTab != std::string_view::npos;
+  if (columns.hasNote) columns.rest = line.substr(thirdTab + 1);
+  return LineKind::relation;
+}
+
+void appendRelation(std::vector<Relation>& relations,
+                    const LineColumns& columns) {
+  Relation& relation = relations.emplace_back();
+  relation.subject = columns.subject;
+  relation.verb = columns.verb;
+  relation.object = columns.object;
+  if (columns.hasNote) {
     // The pieces from the fourth on, joined with spaces: a tab inside a
     // hand-written note reads back as a space.
-    std::string note(line.substr(thirdTab + 1));
+    std::string note(columns.rest);
     std::replace(note.begin(), note.end(), '\t', ' ');
     relation.note = trim(note);
   }
 }
 
-ParsedRelations readRelationsFile(const std::string& path) {
-  // Every line ends at a "\n" or a "\r", so counting both bounds the number
-  // of relations, and the list is allocated once. (A CRLF file asks for
-  // twice the room it needs; the part never written is never touched.)
+std::string malformedLine(size_t lineNumber, std::string_view line) {
+  return "line " + std::to_string(lineNumber) + ": " + std::string(line);
+}
+
+// Every line ends at a "\n" or a "\r", so counting both bounds the number
+// of relations, and the list is allocated once. (A CRLF file asks for twice
+// the room it needs; the part never written is never touched.)
+size_t countLineBreaks(const std::string& path) {
   size_t breaks = 0;
   platform::readFileInBlocks(path, [&](std::string_view block) {
     breaks += static_cast<size_t>(std::count(block.begin(), block.end(), '\n') +
                                   std::count(block.begin(), block.end(), '\r'));
   });
-  RelationsParser parser;
-  parser.reserve(breaks + 1);
-  platform::readFileInBlocks(
-      path, [&](std::string_view block) { parser.feed(block); });
-  return parser.finish();
+  return breaks;
+}
+
+// The lines of one piece of a window. A piece ends just after a "\n", so
+// that no break is cut in two, except the last of the file, which ends
+// where the file does. The empty rest after a piece's last break is left
+// to the next piece.
+struct ParsedPiece {
+  std::vector<Relation> relations;
+  std::vector<std::pair<size_t, std::string_view>> malformed;  // line, text
+  size_t lines = 0;
+};
+
+void parsePiece(std::string_view text, ParsedPiece& piece) {
+  size_t breaks =
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
+                          std::count(text.begin(), text.end(), '\r'));
+  piece.relations.reserve(breaks + 1);
+  LineReader reader(text);
+  std::string_view line;
+  while (reader.next(line)) {
+    if (line.data() == text.data() + text.size()) break;
+    ++piece.lines;
+    LineColumns columns;
+    switch (splitRelationLine(line, columns)) {
+      case LineKind::blank:
+        break;
+      case LineKind::malformed:
+        piece.malformed.emplace_back(piece.lines, line);
+        break;
+      case LineKind::relation:
+        appendRelation(piece.relations, columns);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void RelationsParser::parseLine(std::string_view line) {
+  ++lineNumber_;
+  LineColumns columns;
+  switch (splitRelationLine(line, columns)) {
+    case LineKind::blank:
+      return;
+    case LineKind::malformed:
+      parsed_.malformedLines.push_back(malformedLine(lineNumber_, line));
+      return;
+    case LineKind::relation:
+      appendRelation(parsed_.relations, columns);
+      return;
+  }
+}
+
+ParsedRelations readRelationsFile(const std::string& path) {
+  return readRelationsFile(path, 1, 0);
+}
+
+ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
+                                  size_t windowBytes) {
+  size_t breaks = countLineBreaks(path);
+  if (threads <= 1) {
+    RelationsParser parser;
+    parser.reserve(breaks + 1);
+    platform::readFileInBlocks(
+        path, [&](std::string_view block) { parser.feed(block); });
+    return parser.finish();
+  }
+
+  ParsedRelations parsed;
+  parsed.relations.reserve(breaks + 1);
+  WorkerPool pool(threads);
+  // A few pieces for each thread, so that one slow piece holds few up.
+  size_t pieceCount = 4 * static_cast<size_t>(threads);
+  std::vector<ParsedPiece> pieces;
+  size_t linesBefore = 0;
+  auto parseWindow = [&](std::string_view text) {
+    std::vector<std::string_view> texts;
+    size_t step = std::max<size_t>(text.size() / pieceCount, 1);
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = start + step >= text.size() ? std::string_view::npos
+                                               : text.find('\n', start + step);
+      end = end == std::string_view::npos ? text.size() : end + 1;
+      texts.push_back(text.substr(start, end - start));
+      start = end;
+    }
+    pieces.assign(texts.size(), ParsedPiece{});
+    pool.run(texts.size(), [&](size_t index, unsigned) {
+      parsePiece(texts[index], pieces[index]);
+    });
+    for (ParsedPiece& piece : pieces) {
+      for (auto& [line, lineText] : piece.malformed)
+        parsed.malformedLines.push_back(
+            malformedLine(linesBefore + line, lineText));
+      for (Relation& relation : piece.relations)
+        parsed.relations.push_back(std::move(relation));
+      linesBefore += piece.lines;
+    }
+    pieces.clear();
+  };
+
+  // The window is cut after its last "\n"; the rest waits for the next one.
+  std::string window;
+  window.reserve(windowBytes + 65536);
+  platform::readFileInBlocks(path, [&](std::string_view block) {
+    window.append(block);
+    if (window.size() < windowBytes) return;
+    size_t cut = window.rfind('\n');
+    if (cut == std::string::npos) return;  // one long line: read on
+    parseWindow(std::string_view(window).substr(0, cut + 1));
+    window.erase(0, cut + 1);
+  });
+  parseWindow(window);
+  return parsed;
 }
 
 int compareRelations(const Relation& a, const Relation& b) {

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/text.h"
+#include "core/worker_pool.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
 #include "store/file_change.h"
@@ -31,7 +32,18 @@ std::string notAnEntityFile(platform::EntryKind kind) {
   }
 }
 
-void loadEntities(Store& store) {
+// Fewer files than this for each thread are not worth starting it for.
+constexpr size_t kFilesPerThread = 32;
+
+// One entity file's trouble, kept by its position in name order so that the
+// messages come out in that order whichever thread met them.
+struct FileProblem {
+  size_t position;
+  bool unreadable;  // an operating-system error, which ends the load
+  std::string message;
+};
+
+void loadEntities(Store& store, const LoadSettings& settings) {
   std::string entitiesDir = platform::joinPath(store.dir, "entities");
   platform::EntryKind folder = platform::entryKind(entitiesDir);
   // Followed, the folder could be anyone's: every entity written, changed
@@ -39,8 +51,9 @@ void loadEntities(Store& store) {
   if (folder == platform::EntryKind::link)
     fail("entities" + std::string(kNotFollowed));
   if (folder != platform::EntryKind::directory) return;
+  platform::DirectoryFiles directory(entitiesDir);
   std::vector<platform::DirEntry> entries;
-  for (platform::DirEntry& entry : platform::listDirectory(entitiesDir)) {
+  for (platform::DirEntry& entry : directory.list()) {
     if (endsWith(entry.name, ".md")) entries.push_back(std::move(entry));
   }
   // All paths share the directory prefix, so ordering the names orders the
@@ -49,36 +62,81 @@ void loadEntities(Store& store) {
             [](const platform::DirEntry& a, const platform::DirEntry& b) {
               return a.name < b.name;
             });
+
+  // Every file is read and parsed into its own slot, in any order and on
+  // any thread; then the slots are taken in name order, so that the first
+  // of two files with one id wins and every message keeps its place.
+  size_t count = entries.size();
+  std::vector<EntityMap::Slot> slots;
   // One spare place: new adds an entity, and growing the full list would
   // hold it twice for a moment.
-  store.entities.reserve(entries.size() + 1);
-  for (const platform::DirEntry& entry : entries) {
-    const std::string& name = entry.name;
-    // One odd entry must not stop the memory: it is named, like a file that
-    // does not parse, and nothing opens it (a FIFO would never answer).
-    if (entry.kind != platform::EntryKind::regular) {
-      store.entityErrors.push_back("entities/" + name + ": " +
-                                   notAnEntityFile(entry.kind));
-      continue;
+  slots.reserve(count + 1);
+  slots.resize(count);
+  unsigned threads = static_cast<unsigned>(std::min<size_t>(
+      settings.threads, std::max<size_t>(1, count / kFilesPerThread)));
+  size_t perTask = std::clamp<size_t>(count / (8 * threads), 1, 64);
+  size_t tasks = (count + perTask - 1) / perTask;
+  std::vector<platform::ReadBuffer> buffers(threads);
+  std::vector<std::vector<FileProblem>> problems(threads);
+  WorkerPool pool(threads);
+  pool.run(tasks, [&](size_t task, unsigned worker) {
+    size_t first = task * perTask, last = std::min(count, first + perTask);
+    for (size_t position = first; position < last; ++position) {
+      const platform::DirEntry& entry = entries[position];
+      EntityMap::Slot& slot = slots[position];
+      // One odd entry must not stop the memory: it is named, like a file
+      // that does not parse, and nothing opens it (a FIFO would never
+      // answer).
+      if (entry.kind != platform::EntryKind::regular) {
+        slot.present = false;
+        problems[worker].push_back(
+            {position, false,
+             "entities/" + entry.name + ": " + notAnEntityFile(entry.kind)});
+        continue;
+      }
+      try {
+        directory.readFile(entry.name, buffers[worker]);
+      } catch (const IoError& error) {
+        slot.present = false;
+        problems[worker].push_back({position, true, error.what()});
+        continue;
+      }
+      try {
+        slot.entity = parseEntity(
+            buffers[worker].text(),
+            std::string_view(entry.name).substr(0, entry.name.size() - 3));
+      } catch (const VetkarError& error) {
+        slot.present = false;
+        problems[worker].push_back(
+            {position, false, "entities/" + entry.name + ": " + error.what()});
+      }
     }
-    std::string stem = name.substr(0, name.size() - 3);
-    std::string text =
-        platform::readFile(platform::joinPath(entitiesDir, name));
-    Entity entity;
-    try {
-      entity = parseEntity(text, stem);
-    } catch (const VetkarError& error) {
-      store.entityErrors.push_back("entities/" + name + ": " + error.what());
-      continue;
-    }
-    if (store.entities.contains(entity.id)) {
-      store.entityErrors.push_back("entities/" + name + ": duplicate id " +
-                                   entity.id);
-      store.duplicateFiles[entity.id].push_back(std::move(stem));
-      continue;
-    }
-    store.entities.put(std::move(entity));
-  }
+  });
+
+  std::vector<FileProblem> all;
+  for (std::vector<FileProblem>& some : problems)
+    for (FileProblem& problem : some) all.push_back(std::move(problem));
+  std::sort(all.begin(), all.end(),
+            [](const FileProblem& a, const FileProblem& b) {
+              return a.position < b.position;
+            });
+  for (const FileProblem& problem : all)
+    if (problem.unreadable) throw IoError(problem.message);
+
+  // The problems and the duplicates both come in rising position: merged,
+  // they are in name order.
+  size_t next = 0;
+  store.entities.adopt(std::move(slots), [&](size_t position,
+                                             const Entity& entity) {
+    while (next < all.size() && all[next].position < position)
+      store.entityErrors.push_back(std::move(all[next++].message));
+    const std::string& name = entries[position].name;
+    store.entityErrors.push_back("entities/" + name + ": duplicate id " +
+                                 entity.id);
+    store.duplicateFiles[entity.id].push_back(name.substr(0, name.size() - 3));
+  });
+  while (next < all.size())
+    store.entityErrors.push_back(std::move(all[next++].message));
 }
 
 // A data file at the path is never read or replaced through a link.
@@ -98,6 +156,10 @@ void requireDataDir(const std::string& dir) {
 }
 
 Store loadStore(const std::string& dir) {
+  return loadStore(dir, LoadSettings{loadingThreads()});
+}
+
+Store loadStore(const std::string& dir, const LoadSettings& settings) {
   Store store;
   requireDataDir(dir);
   store.dir = dir;
@@ -107,7 +169,7 @@ Store loadStore(const std::string& dir) {
   store.verbs = std::move(schema.verbs);
   store.schemaErrors = std::move(schema.schemaErrors);
 
-  loadEntities(store);
+  loadEntities(store, settings);
 
   // Only a missing relations.tsv means "no relations". A directory or FIFO
   // in its place fails to be read: read as empty, it would hide every
@@ -115,7 +177,8 @@ Store loadStore(const std::string& dir) {
   refuseLink(dir, "relations.tsv");
   std::string relationsPath = platform::joinPath(dir, "relations.tsv");
   if (platform::pathExists(relationsPath)) {
-    ParsedRelations parsed = readRelationsFile(relationsPath);
+    ParsedRelations parsed = readRelationsFile(relationsPath, settings.threads,
+                                               settings.relationsWindow);
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
   }

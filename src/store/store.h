@@ -15,7 +15,18 @@ namespace vetkar {
 // Reads schema.md, every entities/*.md in file-name order and relations.tsv.
 // Bad lines and files are recorded in the Store; only a missing directory or
 // schema.md (and operating-system errors) fail.
+// Uses loadingThreads() threads.
 Store loadStore(const std::string& dir);
+
+struct LoadSettings {
+  // How many threads read the entity files and parse relations.tsv; the
+  // Store is the same for any number.
+  unsigned threads = 1;
+  // relations.tsv is parsed by many threads a window of about this many
+  // bytes at a time, so that it is never held whole.
+  size_t relationsWindow = size_t{4} << 20;
+};
+Store loadStore(const std::string& dir, const LoadSettings& settings);
 
 // Raises the error loadStore gives for a directory that is not a data
 // directory (missing, or without a schema.md); does nothing otherwise.
