@@ -29,6 +29,10 @@ endif()
 set(VETKAR_WINE "${VETKAR_WINE}" CACHE FILEPATH "The wine loader that runs the tests")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${VETKAR_WINE}")
 
+# nlohmann-json is headers only, so the build machine's copy serves the
+# target too (cmake/mcp.cmake takes it from here).
+set(VETKAR_HOST_JSON_INCLUDE /usr/include CACHE PATH "Where the build machine's nlohmann/json.hpp is")
+
 # The target has no GoogleTest package; Debian's libgtest-dev ships the
 # sources, which are built for the target along with the tests.
 set(VETKAR_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")

@@ -1,8 +1,11 @@
 # The Windows release archive: `cpack -G ZIP` in the build directory gives
-# vetkar-<version>-windows-amd64.zip with vetkar.exe, the README and the
-# licence side by side. (Other systems install through cmake/install.cmake.)
+# vetkar-<version>-windows-amd64.zip with vetkar.exe, vetkar-mcp.exe, the
+# README and the licence side by side. (Other systems install through cmake/install.cmake.)
 
 install(TARGETS vetkar RUNTIME DESTINATION .)
+if(TARGET vetkar-mcp)
+  install(TARGETS vetkar-mcp RUNTIME DESTINATION .)
+endif()
 install(FILES README.md LICENSE DESTINATION .)
 
 set(CPACK_PACKAGE_NAME vetkar)

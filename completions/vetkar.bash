@@ -8,7 +8,7 @@
 # the id lookup globs only the names that start with the word being typed,
 # so it stays quick on a memory of 100,000 entities.
 
-_vetkar_commands="init context new label alias unalias link unlink rel who find path rm merge prefs lint"
+_vetkar_commands="init context new label alias unalias link unlink rel who find path rm merge prefs lint git-setup sync merge-driver"
 
 # Removes shell quoting from a word as typed (enough for paths: quotes,
 # backslash escapes and a leading ~/) without evaluating it.
@@ -183,6 +183,7 @@ _vetkar() {
     case $command in
       rm) _vetkar_add_words "--cascade --dir" "$cur" ;;
       lint) _vetkar_add_words "--clean --suggest --dir" "$cur" ;;
+      sync) _vetkar_add_words "--message --dir" "$cur" ;;
       *) _vetkar_add_words "--dir" "$cur" ;;
     esac
     return
@@ -197,6 +198,9 @@ _vetkar() {
       ;;
     new:2)
       _vetkar_add_schema_names "$dir" type "$cur"
+      ;;
+    merge-driver:1)
+      _vetkar_add_words "relations entity" "$cur"
       ;;
     link:2)
       # The verb is optional: the second word is a verb or the object.

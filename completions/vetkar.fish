@@ -80,7 +80,7 @@ function __vetkar_complete
     set -l dir $line[1]
     set -l args $line[2..-1]
     set -l current (commandline -ct)
-    set -l commands init context new label alias unalias link unlink rel who find path rm merge prefs lint
+    set -l commands init context new label alias unalias link unlink rel who find path rm merge prefs lint git-setup sync merge-driver
 
     if test (count $args) -eq 0
         if string match -q -- '-*' $current
@@ -99,6 +99,8 @@ function __vetkar_complete
                 printf '%s\n' --cascade --dir
             case lint
                 printf '%s\n' --clean --suggest --dir
+            case sync
+                printf '%s\n' --message --dir
             case '*'
                 echo --dir
         end
@@ -114,6 +116,8 @@ function __vetkar_complete
             __vetkar_schema_names $dir verb
         case new:2
             __vetkar_schema_names $dir type
+        case merge-driver:1
+            printf '%s\n' relations entity
         case link:2
             # The verb is optional: the second word is a verb or the object.
             __vetkar_schema_names $dir verb

@@ -44,6 +44,12 @@ export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# The SDK client of the MCP test runs on this side and starts vetkar-mcp.exe
+# through wine.
+if [ ! -d tests/mcp/node_modules ]; then
+  step "npm ci" sh -c 'cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error'
+fi
+
 step configure cmake --preset windows >/dev/null
 step build cmake --build --preset windows -j "$jobs"
 
@@ -75,7 +81,7 @@ zip=$(ls "$build"/vetkar-*-windows-amd64.zip)
 python3 - "$zip" <<'EOF'
 import sys, zipfile
 names = {name.split("/", 1)[-1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
-wanted = {"vetkar.exe", "README.md", "LICENSE"}
+wanted = {"vetkar.exe", "vetkar-mcp.exe", "README.md", "LICENSE"}
 missing = wanted - names
 if missing:
     sys.exit(f"{sys.argv[1]} lacks {', '.join(sorted(missing))}")

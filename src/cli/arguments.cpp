@@ -85,4 +85,13 @@ LintArguments parseLintArguments(const std::vector<std::string>& arguments,
   return parsed;
 }
 
+std::string parseSyncMessage(const std::vector<std::string>& arguments,
+                             std::string_view usage) {
+  if (arguments.size() == 1) return "";
+  if (arguments.size() != 3 || arguments[1] != "--message" ||
+      trim(arguments[2]).empty())
+    failUsage(usage);
+  return arguments[2];
+}
+
 }  // namespace vetkar

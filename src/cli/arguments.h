@@ -47,4 +47,9 @@ struct LintArguments {
 LintArguments parseLintArguments(const std::vector<std::string>& arguments,
                                  std::string_view usage);
 
+// sync's message: the one argument after "--message", or "" without it.
+// Anything else, an empty message included, is a usage error.
+std::string parseSyncMessage(const std::vector<std::string>& arguments,
+                             std::string_view usage);
+
 }  // namespace vetkar

@@ -17,6 +17,9 @@
 #include "query/prefs.h"
 #include "query/rel.h"
 #include "store/store.h"
+#include "sync/git_setup.h"
+#include "sync/merge_driver.h"
+#include "sync/sync.h"
 
 namespace vetkar {
 
@@ -126,6 +129,30 @@ const std::vector<CommandRow>& commandTable() {
        "--suggest: read-only numbered candidates (superseded,\n"
        "contradicted, duplicate, orphan) for review",
        0, A::writesWithClean, lint},
+      {"git-setup", "git-setup",
+       "make the git repository around the data dir merge\n"
+       "it with vetkar (drivers, .gitattributes, .gitignore)",
+       0, A::writes,
+       [](CommandCall& call) {
+         return gitSetup(call.store->dir, platform::executablePath());
+       }},
+      {"sync", "sync [--message <text>]",
+       "commit the data dir, pull (merging), push", 0, A::writes,
+       [](CommandCall& call) {
+         std::string message = parseSyncMessage(call.arguments, call.row.usage);
+         if (message.empty()) message = "vetkar sync: " + detectMachine();
+         return sync(*call.store, message);
+       }},
+      // git runs it, not people: help leaves it out, vetkar(1) has it.
+      {"merge-driver", "merge-driver <kind> <ancestor> <ours> <theirs> [path]",
+       "", 4, A::noDataDir,
+       [](CommandCall& call) {
+         DriverRun run =
+             runMergeDriver({call.arguments.begin() + 1, call.arguments.end()},
+                            std::string(call.row.usage));
+         if (run.conflicted) call.status = 1;
+         return run.output;
+       }},
       {"help", "help", "", 0, A::noDataDir,
        [](CommandCall&) { return std::string(helpText()); }},
       {"version", "version", "", 0, A::noDataDir,

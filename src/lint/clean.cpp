@@ -308,7 +308,9 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines,
 }  // namespace
 
 std::vector<std::string> lintCleanChanges(Store& store) {
-  requireWellFormedRelations(store);
+  // Duplicates with two notes are fine going in: a pass may remove one of
+  // them, and says so. Only what is left when saving must not lose a note.
+  requireNoMalformedLines(store);
   std::vector<std::string> lines;
   // Both passes work inside the Store's list (a copy would double the
   // largest thing in memory) and only ever remove relations, moving a note
@@ -318,7 +320,10 @@ std::vector<std::string> lintCleanChanges(Store& store) {
   size_t before = store.relations.size();
   dropCoveredRelatesTo(store.relations, lines);
   dropImpliedPartOf(store.relations, lines);
-  if (store.relations.size() != before) saveRelations(store, change);
+  if (store.relations.size() != before) {
+    requireNoDroppedNote(store.relations);
+    saveRelations(store, change);
+  }
   dropUnreferencedTombstones(store, lines, change);
   change.commit();
   return lines;

@@ -30,7 +30,7 @@ bool linkSamePair(const Relation& a, const Relation& b) {
 }
 
 std::string slowClean(Store& store) {
-  requireWellFormedRelations(store);
+  requireNoMalformedLines(store);
   std::vector<std::string> lines;
   std::vector<Relation> working = store.relations;
 
@@ -87,6 +87,7 @@ std::string slowClean(Store& store) {
   }
 
   if (working != store.relations) {
+    requireNoDroppedNote(working);
     store.relations = working;
     saveRelations(store);
   }
@@ -202,7 +203,7 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
   // How often the interesting cases came up, so that a generator that no
   // longer produces them fails the test instead of passing it vacuously.
   size_t notesCarried = 0, twoNotesJoined = 0, partOfRemoved = 0,
-         tombstoneChains = 0, loadedFromOtherFile = 0;
+         tombstoneChains = 0, loadedFromOtherFile = 0, refusals = 0;
   for (unsigned seed = 1; seed <= 1000; ++seed) {
     std::mt19937 random(seed);
     std::string fastDir = makeDir("fast-" + std::to_string(seed));
@@ -222,11 +223,23 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
 
     Store fast = loadStore(fastDir);
     Store slow = loadStore(slowDir);
-    std::string fastText = lintClean(fast);
-    std::string slowText = slowClean(slow);
+    // A refusal is an outcome too: both must refuse alike, writing nothing.
+    auto outcome = [](const std::function<std::string()>& clean) {
+      try {
+        return clean();
+      } catch (const VetkarError& error) {
+        return std::string("refused: ") + error.what();
+      }
+    };
+    std::string fastText = outcome([&] { return lintClean(fast); });
+    std::string slowText = outcome([&] { return slowClean(slow); });
+    refusals += startsWith(fastText, "refused: ");
     SCOPED_TRACE("seed " + std::to_string(seed) + ", relations:\n" + before);
     ASSERT_EQ(fastText, slowText);
-    ASSERT_EQ(fast.relations, slow.relations);
+    // A refused clean-up leaves its Store half-worked; the files count.
+    if (!startsWith(fastText, "refused: ")) {
+      ASSERT_EQ(fast.relations, slow.relations);
+    }
     ASSERT_EQ(read(fs::path(fastDir) / "relations.tsv"),
               read(fs::path(slowDir) / "relations.tsv"));
     ASSERT_EQ(ids(fast), ids(slow));
@@ -250,6 +263,7 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
   EXPECT_GT(partOfRemoved, 50u);
   EXPECT_GT(tombstoneChains, 20u);
   EXPECT_GT(loadedFromOtherFile, 20u);
+  EXPECT_GT(refusals, 3u);
 }
 
 // Larger part-of graphs, mostly acyclic (a relation leads to an entity of

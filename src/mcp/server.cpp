@@ -20,7 +20,9 @@ const char kInstructions[] =
     "Before creating an entity, look for it with find; read an entity's "
     "relations with rel and its text with show.\n"
     "Record what you learn with new, link (verbs and types are declared in "
-    "the memory's schema.md) and set-body; run lint to check the memory.";
+    "the memory's schema.md) and set-body; run lint to check the memory.\n"
+    "Several steps can go in one batch call, which runs them in order and "
+    "stops at the first refusal.";
 
 Json initialize(const Json& params) {
   std::string version = kLatestProtocolVersion;

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vetkar {
@@ -237,12 +238,29 @@ std::string localDate();
 struct ChildResult {
   bool started = false;  // false when the program could not be run at all
   int status = -1;       // exit status, or -1 when it did not exit normally
-  std::string output;    // standard output and standard error together
+  std::string output;    // standard output, and standard error unless apart
+  std::string errors;    // standard error when ChildOptions::separateErrors
+};
+struct ChildOptions {
+  std::string workingDirectory;  // "" for this process's own
+  // Variables set for the child on top of this process's environment.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Standard error goes to ChildResult::errors instead of into the output.
+  bool separateErrors = false;
 };
 // Runs a program found through the executable search path, without a shell,
-// in `workingDirectory`, and waits for it.
+// and waits for it. Its standard input is empty, and it has no terminal to
+// ask anything from: a prompt fails instead of waiting for an answer.
+ChildResult runProgram(const std::vector<std::string>& arguments,
+                       const ChildOptions& options);
+// The same in `workingDirectory`, with this process's environment and both
+// streams in the output.
 ChildResult runProgram(const std::vector<std::string>& arguments,
                        const std::string& workingDirectory);
+
+// The path of the running program's own executable file, or "" when the
+// system cannot tell.
+std::string executablePath();
 
 // Reads what standard input has, up to `size` bytes, as raw bytes (no text
 // mode anywhere); waits for at least one. Returns 0 at the end of the input

@@ -576,6 +576,40 @@ TEST_F(PlatformTest, ChildGetsItsArgumentsAndReturnsStatusAndBothStreams) {
   EXPECT_EQ(zero.status, 0);
 }
 
+TEST(PlatformProcess, ChildEnvironmentAndSeparateErrors) {
+  ChildOptions options;
+  options.environment = {{"VETKAR_CHILD_VARIABLE", "set for the child"}};
+  EXPECT_EQ(
+      runProgram({VETKAR_TEST_CHILD, "env", "VETKAR_CHILD_VARIABLE"}, options)
+          .output,
+      "[set for the child]\n");
+  EXPECT_EQ(runProgram({VETKAR_TEST_CHILD, "env", "VETKAR_CHILD_VARIABLE"},
+                       ChildOptions{})
+                .output,
+            "unset\n");
+  // The rest of the environment is inherited.
+  EXPECT_EQ(runProgram({VETKAR_TEST_CHILD, "env", "PATH"}, options).output,
+            "[" + environmentVariable("PATH").value_or("") + "]\n");
+
+  // More on standard error than a pipe holds, before any output: reading
+  // only one stream at a time would hang here.
+  options.separateErrors = true;
+  ChildResult flood = runProgram({VETKAR_TEST_CHILD, "flood"}, options);
+  EXPECT_EQ(flood.status, 0);
+  EXPECT_EQ(flood.output, "out\n");
+  EXPECT_EQ(flood.errors, std::string(1 << 20, 'e'));
+  ChildResult joined = runProgram({VETKAR_TEST_CHILD, "0"}, currentDirectory());
+  EXPECT_EQ(joined.output.substr(0, 8), "out\nerr\n");
+  EXPECT_EQ(joined.errors, "");
+}
+
+TEST(PlatformProcess, ExecutablePathNamesThisProgram) {
+  std::string path = executablePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(isFile(path));
+  EXPECT_NE(path.find("vetkar_tests"), std::string::npos) << path;
+}
+
 TEST(PlatformProcess, MissingProgramIsNotStarted) {
   ChildResult result =
       runProgram({"vetkar-no-such-program"}, currentDirectory());

@@ -4,6 +4,10 @@
 // It reads its arguments the way vetkar does, so what it prints is what
 // vetkar would have seen.
 //
+// `child env <name>` prints the variable's value in brackets, or "unset".
+// `child flood` writes a megabyte to standard error, then "out" to standard
+// output.
+//
 // `child hold shared|exclusive <dir>` stands in for another vetkar process
 // in the transcripts: it takes the data directory's lock, prints "held" and
 // keeps the lock until it is killed.
@@ -14,6 +18,7 @@
 // keeps the file open until it is killed.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +58,17 @@ int main(int argc, char** argv) {
     while (true) std::this_thread::sleep_for(std::chrono::hours(1));
   }
 #endif
+  if (arguments.size() == 2 && arguments[0] == "env") {
+    std::optional<std::string> value =
+        platform::environmentVariable(arguments[1].c_str());
+    platform::writeStandardOutput(value ? "[" + *value + "]\n" : "unset\n");
+    return 0;
+  }
+  if (arguments.size() == 1 && arguments[0] == "flood") {
+    platform::writeStandardError(std::string(1 << 20, 'e'));
+    platform::writeStandardOutput("out\n");
+    return 0;
+  }
   platform::writeStandardOutput("out\n");
   platform::writeStandardError("err\n");
   std::string report = "dir:" + platform::currentDirectory() + "\n";

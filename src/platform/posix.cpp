@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -556,55 +557,128 @@ std::string localDate() {
   return std::string(buffer, length);
 }
 
+namespace {
+
+// This process's environment with `overrides` set on top.
+std::vector<std::string> childEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view variable(*entry);
+    std::string_view name = variable.substr(0, variable.find('='));
+    bool replaced = false;
+    for (const auto& [overrideName, value] : overrides)
+      if (name == overrideName) replaced = true;
+    if (!replaced) variables.emplace_back(variable);
+  }
+  for (const auto& [name, value] : overrides)
+    variables.push_back(name + "=" + value);
+  return variables;
+}
+
+// Reads both pipes to their end at once: a child that fills one while the
+// other is read would wait for ever.
+void readPipes(int outputEnd, int errorEnd, ChildResult& result) {
+  struct pollfd ends[2] = {{outputEnd, POLLIN, 0}, {errorEnd, POLLIN, 0}};
+  std::string* targets[2] = {&result.output, &result.errors};
+  int remaining = errorEnd < 0 ? 1 : 2;
+  if (errorEnd < 0) ends[1].fd = -1;
+  char buffer[4096];
+  while (remaining > 0) {
+    if (::poll(ends, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+      ssize_t got = ::read(ends[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ends[i].fd = -1;
+        --remaining;
+        continue;
+      }
+      targets[i]->append(buffer, static_cast<size_t>(got));
+    }
+  }
+}
+
+}  // namespace
+
 ChildResult runProgram(const std::vector<std::string>& arguments,
                        const std::string& workingDirectory) {
+  ChildOptions options;
+  options.workingDirectory = workingDirectory;
+  return runProgram(arguments, options);
+}
+
+ChildResult runProgram(const std::vector<std::string>& arguments,
+                       const ChildOptions& options) {
   ChildResult result;
   if (arguments.empty()) return result;
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+  int outputPipe[2];
+  if (::pipe2(outputPipe, O_CLOEXEC) != 0) return result;
+  int errorPipe[2] = {-1, -1};
+  if (options.separateErrors && ::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    ::close(outputPipe[0]);
+    ::close(outputPipe[1]);
+    return result;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, outputPipe[1], 1);
+  posix_spawn_file_actions_adddup2(
+      &actions, options.separateErrors ? errorPipe[1] : outputPipe[1], 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (!workingDirectory.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+  if (!options.workingDirectory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions,
+                                         options.workingDirectory.c_str());
+  // A session of its own has no controlling terminal: ssh, git and their
+  // helpers cannot open /dev/tty to ask for a password.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
   std::vector<char*> argv;
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> variables = childEnvironment(options.environment);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   pid_t child = 0;
-  int spawnError =
-      ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawnError = ::posix_spawnp(&child, argv[0], &actions, &attributes,
+                                  argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeEnds[1]);
-  if (spawnError != 0) {
-    ::close(pipeEnds[0]);
-    return result;
-  }
-
-  char buffer[4096];
-  while (true) {
-    ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(pipeEnds[0]);
+  posix_spawnattr_destroy(&attributes);
+  ::close(outputPipe[1]);
+  if (errorPipe[1] >= 0) ::close(errorPipe[1]);
+  if (spawnError == 0) readPipes(outputPipe[0], errorPipe[0], result);
+  ::close(outputPipe[0]);
+  if (errorPipe[0] >= 0) ::close(errorPipe[0]);
+  if (spawnError != 0) return result;
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return result;
   }
   // A child that could not exec (or chdir) exits with 127 from the spawn
-  // helper; git itself never uses that status for a remote lookup.
+  // helper; the programs vetkar runs never use that status themselves.
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return result;
   result.started = true;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+std::string executablePath() {
+  std::string path(4096, '\0');
+  ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<size_t>(length) >= path.size()) return "";
+  path.resize(static_cast<size_t>(length));
+  return path;
 }
 
 size_t readStandardInput(char* buffer, size_t size) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <cwchar>
 
 #include "platform/platform.h"
 
@@ -438,11 +439,11 @@ namespace {
 // the name itself is opened, and one that stands for another name (a
 // symbolic link, a junction) is refused; any other reparse point is opened
 // again the ordinary way, which reads its data.
-HANDLE openForReading(const std::string& path, FollowLinks follow) {
-  std::wstring wide = widePath(path);
-  if (follow == FollowLinks::yes)
-    return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+// The name itself, opened for reading; one that stands for another name (a
+// symbolic link, a junction) is refused with a message that names `path`,
+// and any other reparse point is opened again the ordinary way, which reads
+// its data.
+HANDLE openNameForReading(const std::wstring& wide, const std::string& path) {
   HANDLE file = ::CreateFileW(
       wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
       FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -457,6 +458,14 @@ HANDLE openForReading(const std::string& path, FollowLinks follow) {
     throw IoError(path + ": is a symbolic link");
   return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+HANDLE openForReading(const std::string& path, FollowLinks follow) {
+  std::wstring wide = widePath(path);
+  if (follow == FollowLinks::yes)
+    return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return openNameForReading(wide, path);
 }
 
 // Raises unless `file`, opened from `path`, is a regular file; returns its
@@ -625,11 +634,9 @@ void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
                           static_cast<int>(name.size()), wide.data() + at,
                           size);
   }
-  // The reparse-point flag opens a link put there since the listing rather
-  // than what it points to.
-  Handle file(::CreateFileW(
-      wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // A link put there since the listing is refused, not followed; a file
+  // kept in the cloud or deduplicated is read for its data.
+  platform::Handle file(openNameForReading(wide, joinPath(path_, name)));
   if (!file.valid()) {
     DWORD error = ::GetLastError();
     std::string path = joinPath(path_, name);
@@ -1040,8 +1047,68 @@ std::wstring findProgram(const std::wstring& name) {
 
 }  // namespace
 
+namespace {
+
+// This process's environment block with `overrides` set on top. Names
+// compare without regard to case, as Windows compares them.
+std::wstring childEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::wstring> names;
+  for (const auto& [name, value] : overrides) names.push_back(widen(name));
+  std::wstring block;
+  wchar_t* strings = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0';
+       entry += std::wcslen(entry) + 1) {
+    std::wstring_view variable(entry);
+    // A leading "=" belongs to the name (the hidden "=C:" variables).
+    std::wstring_view name =
+        variable.substr(0, variable.find(L'=', variable.empty() ? 0 : 1));
+    bool replaced = false;
+    for (const std::wstring& overrideName : names)
+      if (::CompareStringOrdinal(
+              name.data(), static_cast<int>(name.size()), overrideName.c_str(),
+              static_cast<int>(overrideName.size()), TRUE) == CSTR_EQUAL)
+        replaced = true;
+    if (replaced) continue;
+    block += variable;
+    block += L'\0';
+  }
+  if (strings != nullptr) ::FreeEnvironmentStringsW(strings);
+  for (const auto& [name, value] : overrides) {
+    block += widen(name) + L"=" + widen(value);
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
+// Reads a pipe to its end on a thread of its own, so that a child that
+// fills its standard error while standard output is read cannot stall.
+struct PipeReader {
+  HANDLE pipe;
+  std::string text;
+  static DWORD WINAPI run(void* self) {
+    auto* reader = static_cast<PipeReader*>(self);
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) &&
+           got > 0)
+      reader->text.append(buffer, got);
+    return 0;
+  }
+};
+
+}  // namespace
+
 ChildResult runProgram(const std::vector<std::string>& arguments,
                        const std::string& workingDirectory) {
+  ChildOptions options;
+  options.workingDirectory = workingDirectory;
+  return runProgram(arguments, options);
+}
+
+ChildResult runProgram(const std::vector<std::string>& arguments,
+                       const ChildOptions& options) {
   ChildResult result;
   if (arguments.empty()) return result;
   std::wstring program = findProgram(widen(arguments[0]));
@@ -1052,8 +1119,8 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
     appendQuoted(commandLine, widen(argument));
   }
 
-  // One pipe takes both streams, so the output keeps the order in which the
-  // child wrote it.
+  // Without separateErrors one pipe takes both streams, so the output keeps
+  // the order in which the child wrote it.
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -1061,6 +1128,15 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   Handle reader(readEnd);
   Handle writer(writeEnd);
   ::SetHandleInformation(reader.handle, HANDLE_FLAG_INHERIT, 0);
+  HANDLE errorReadEnd = nullptr;
+  HANDLE errorWriteEnd = nullptr;
+  if (options.separateErrors &&
+      !::CreatePipe(&errorReadEnd, &errorWriteEnd, &inheritable, 0))
+    return result;
+  Handle errorReader(errorReadEnd);
+  Handle errorWriter(errorWriteEnd);
+  if (options.separateErrors)
+    ::SetHandleInformation(errorReader.handle, HANDLE_FLAG_INHERIT, 0);
   Handle input(::CreateFileW(L"NUL", GENERIC_READ, kShareAll, &inheritable,
                              OPEN_EXISTING, 0, nullptr));
 
@@ -1069,25 +1145,42 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input.valid() ? input.handle : nullptr;
   startup.hStdOutput = writer.handle;
-  startup.hStdError = writer.handle;
+  startup.hStdError =
+      options.separateErrors ? errorWriter.handle : writer.handle;
   PROCESS_INFORMATION process{};
-  std::wstring directory = widen(workingDirectory);
+  std::wstring directory = widen(options.workingDirectory);
+  std::wstring environment;
+  if (!options.environment.empty())
+    environment = childEnvironment(options.environment);
+  // No console of its own (CREATE_NO_WINDOW): nothing the child starts can
+  // prompt on one.
   BOOL started = ::CreateProcessW(
       program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-      CREATE_NO_WINDOW, nullptr,
+      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+      environment.empty() ? nullptr : environment.data(),
       directory.empty() ? nullptr : directory.c_str(), &startup, &process);
   writer.close();
+  if (options.separateErrors) errorWriter.close();
   if (!started) return result;
   Handle child(process.hProcess);
   ::CloseHandle(process.hThread);
 
-  char buffer[4096];
-  while (true) {
-    DWORD got = 0;
-    if (!::ReadFile(reader.handle, buffer, sizeof buffer, &got, nullptr) ||
-        got == 0)
-      break;
-    result.output.append(buffer, got);
+  PipeReader errors{errorReader.handle, {}};
+  HANDLE errorThread = nullptr;
+  if (options.separateErrors) {
+    errorThread =
+        ::CreateThread(nullptr, 0, &PipeReader::run, &errors, 0, nullptr);
+    // Without a thread the child might stall on a full pipe: give up on
+    // its errors rather than on the child.
+    if (errorThread == nullptr) errorReader.close();
+  }
+  PipeReader output{reader.handle, {}};
+  PipeReader::run(&output);
+  result.output = std::move(output.text);
+  if (errorThread != nullptr) {
+    ::WaitForSingleObject(errorThread, INFINITE);
+    ::CloseHandle(errorThread);
+    result.errors = std::move(errors.text);
   }
   ::WaitForSingleObject(child.handle, INFINITE);
   DWORD status = 0;
@@ -1095,6 +1188,20 @@ ChildResult runProgram(const std::vector<std::string>& arguments,
   result.started = true;
   result.status = static_cast<int>(status);
   return result;
+}
+
+std::string executablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    DWORD length = ::GetModuleFileNameW(nullptr, path.data(),
+                                        static_cast<DWORD>(path.size()));
+    if (length == 0) return "";
+    if (length < path.size()) {
+      path.resize(length);
+      return narrow(path);
+    }
+    path.resize(path.size() * 2);
+  }
 }
 
 size_t readStandardInput(char* buffer, size_t size) {

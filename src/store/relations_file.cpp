@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/error.h"
+#include "core/relation_text.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
 #include "platform/platform.h"
@@ -278,6 +279,33 @@ std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
   return relations;
 }
 
+const Relation* findDroppedNote(const std::vector<Relation>& relations) {
+  // Walks the relations in sorted order, where identical triples are
+  // neighbours; `keeper` is the one of the current run whose note stays.
+  auto scan = [&](auto&& positionAt) -> const Relation* {
+    const Relation* keeper = nullptr;
+    for (size_t k = 0; k < relations.size(); ++k) {
+      const Relation& r = relations[positionAt(k)];
+      if (keeper == nullptr || !sameTriple(*keeper, r)) {
+        keeper = &r;
+      } else if (keeper->note.empty()) {
+        keeper = &r;
+      } else if (!r.note.empty() && r.note != keeper->note) {
+        return &r;
+      }
+    }
+    return nullptr;
+  };
+  // A saved file is sorted already: then nothing needs sorting.
+  bool sorted = std::is_sorted(relations.begin(), relations.end(),
+                               [](const Relation& a, const Relation& b) {
+                                 return compareRelations(a, b) < 0;
+                               });
+  if (sorted) return scan([](size_t k) { return k; });
+  std::vector<uint32_t> order = sortedPositions(relations);
+  return scan([&](size_t k) { return order[k]; });
+}
+
 void writeRelationLines(const std::vector<Relation>& relations,
                         const platform::AppendBytes& append) {
   constexpr size_t kBlock = 1 << 20;
@@ -322,10 +350,21 @@ void saveRelations(Store& store) {
   change.commit();
 }
 
-void requireWellFormedRelations(const Store& store) {
+void requireNoMalformedLines(const Store& store) {
   if (!store.malformedLines.empty())
     fail("relations.tsv has malformed lines (run lint): " +
          store.malformedLines.front());
+}
+
+void requireNoDroppedNote(const std::vector<Relation>& relations) {
+  if (const Relation* r = findDroppedNote(relations))
+    fail("relations.tsv holds " + r->subject + " " + r->verb + " " + r->object +
+         " twice with different notes (keep one, run lint)");
+}
+
+void requireWellFormedRelations(const Store& store) {
+  requireNoMalformedLines(store);
+  requireNoDroppedNote(store.relations);
 }
 
 void requireStorableRelationId(std::string_view id) {

@@ -62,6 +62,11 @@ std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations);
 // the first non-empty note among them. Works inside the list it is given.
 std::vector<Relation> normalizeRelations(std::vector<Relation> relations);
 
+// A relation whose note normalizeRelations would drop: one whose triple
+// stands earlier in the list with another non-empty note, or nullptr. Git's
+// line merge can leave such a pair behind.
+const Relation* findDroppedNote(const std::vector<Relation>& relations);
+
 // The lines of relations.tsv for the relations, handed to `append` in blocks
 // of about a megabyte.
 void writeRelationLines(const std::vector<Relation>& relations,
@@ -75,7 +80,13 @@ void saveRelations(Store& store);
 void saveRelations(Store& store, FileChange& change);
 
 // Raises "relations.tsv has malformed lines (run lint): " + the first one.
-// Every command that rewrites relations.tsv calls it before changing anything.
+void requireNoMalformedLines(const Store& store);
+// Raises "relations.tsv holds <s> <verb> <o> twice with different notes
+// (keep one, run lint)" when findDroppedNote finds a relation: saving would
+// drop one of the notes without a word.
+void requireNoDroppedNote(const std::vector<Relation>& relations);
+// Both of the above. Every command that rewrites relations.tsv calls it
+// before changing anything.
 void requireWellFormedRelations(const Store& store);
 
 // Raises "unsafe entity id: " + id when the id holds a tab or a line break:

@@ -99,6 +99,36 @@ TEST(RelationsFile, NormalizeAgreesWithAPlainStableSort) {
   }
 }
 
+// findDroppedNote names a relation exactly when normalizing loses a note,
+// and the note it names is one that does not survive.
+TEST(RelationsFile, FindDroppedNoteFindsEveryNoteNormalizingLoses) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    Relations input;
+    size_t size = random() % 12;
+    for (size_t i = 0; i < size; ++i)
+      input.push_back({std::string(1, static_cast<char>('a' + random() % 3)),
+                       "uses", "b",
+                       random() % 2 ? "" : "n" + std::to_string(random() % 3)});
+    if (random() % 2)
+      std::stable_sort(input.begin(), input.end(),
+                       [](const Relation& a, const Relation& b) {
+                         return compareRelations(a, b) < 0;
+                       });
+    Relations kept = normalizeRelations(input);
+    bool loses = false;
+    for (const Relation& r : input)
+      if (!r.note.empty() &&
+          std::find(kept.begin(), kept.end(), r) == kept.end())
+        loses = true;
+    const Relation* dropped = findDroppedNote(input);
+    EXPECT_EQ(dropped != nullptr, loses) << "round " << round;
+    if (dropped != nullptr) {
+      EXPECT_EQ(std::find(kept.begin(), kept.end(), *dropped), kept.end());
+    }
+  }
+}
+
 TEST(RelationsFile, NormalizeSortsStablyAndMergesNotes) {
   Relations input = {{"b", "uses", "a", ""},
                      {"a", "uses", "b", ""},

@@ -4,8 +4,9 @@ them or none. A full disk stops them while they write the new texts, and a
 rename the file system refuses stops them while they put them in place:
 either way the data directory is byte for byte as it was. A small tmpfs
 plays the disk, mounted in a mount namespace of its own, and chattr +i
-makes a file that no rename may replace or remove; this needs root,
-unshare(1) and chattr(1), elsewhere the test is skipped.
+makes a file that no rename may replace or remove (the system's words for
+that differ: wine says "Permission denied"); this needs root, unshare(1)
+and chattr(1), elsewhere the test is skipped.
 
   $ . "$TESTDIR/setup.sh"
   $ { [ "$(id -u)" = 0 ] && unshare -m true && command -v chattr; } > /dev/null 2>&1 || exit 80
@@ -61,13 +62,13 @@ unshare(1) and chattr(1), elsewhere the test is skipped.
   status 1
   unchanged
   == a file no rename may replace or remove
-  vetkar: error: disk/mem/relations.tsv: Operation not permitted
+  vetkar: error: disk/mem/relations.tsv: (Operation not permitted|Permission denied) (re)
   status 1
   unchanged
-  vetkar: error: disk/mem/entities/b.md: Operation not permitted
+  vetkar: error: disk/mem/entities/b.md: (Operation not permitted|Permission denied) (re)
   status 1
   unchanged
-  vetkar: error: disk/mem/entities/t2.md: Operation not permitted
+  vetkar: error: disk/mem/entities/t2.md: (Operation not permitted|Permission denied) (re)
   status 1
   unchanged
   == with nothing in the way

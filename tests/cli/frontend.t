@@ -36,6 +36,9 @@ so an empty line follows it. No data directory is needed.
                                   transitively redundant part-of) and print each change
                                   --suggest: read-only numbered candidates (superseded,
                                   contradicted, duplicate, orphan) for review
+    git-setup                     make the git repository around the data dir merge
+                                  it with vetkar (drivers, .gitattributes, .gitignore)
+    sync [--message <text>]       commit the data dir, pull (merging), push
     --help, --version
   
 
@@ -43,7 +46,7 @@ Every spelling of help gives the same bytes, whatever follows it.
 
   $ vetkar > help.txt
   $ wc -l < help.txt
-  32
+  35
   $ for words in "--help" "-h" "help" "help me please" "--dir nowhere --help"; do
   >   vetkar $words | cmp - help.txt && echo "same: $words"
   > done

@@ -290,3 +290,21 @@ rewrite it, before they look at their arguments.
   [1]
   $ unchanged
   unchanged
+
+One relation written twice with two different notes (as a line-by-line
+merge of two branches can leave it) would lose one note at the next save.
+Writing commands refuse until one line is kept; lint names the pair.
+
+  $ sed -i '$d' mem/relations.tsv
+  $ printf 'alice\tuses\tlaptop\tat home\nalice\tuses\tlaptop\tat work\n' >> mem/relations.tsv
+  $ snapshot
+  $ vetkar link alice owns laptop
+  vetkar: error: relations.tsv holds alice uses laptop twice with different notes (keep one, run lint)
+  [1]
+  $ vetkar unlink alice uses laptop
+  vetkar: error: relations.tsv holds alice uses laptop twice with different notes (keep one, run lint)
+  [1]
+  $ vetkar lint | grep duplicate
+  error: duplicate relation: alice uses laptop
+  $ unchanged
+  unchanged

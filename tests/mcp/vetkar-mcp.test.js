@@ -12,6 +12,27 @@ import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js"
 const vetkar = process.env.VETKAR;
 const vetkarMcp = process.env.VETKAR_MCP;
 assert.ok(vetkar && vetkarMcp, "VETKAR and VETKAR_MCP must name the binaries");
+// A Windows build runs under the emulator (wine), which needs its own
+// variables; the client stays on this side.
+const emulator = process.env.VETKAR_EMULATOR;
+const os = emulator ? "windows" : "linux";
+
+// The program and arguments that run `binary` here.
+function runnable(binary, args) {
+  return emulator ? [emulator, [binary, ...args]] : [binary, args];
+}
+
+// The environment a server starts with: PATH and `extra`, and under the
+// emulator what it needs, but never the caller's VETKAR_DIR.
+function serverEnvironment(extra) {
+  const env = emulator ? { ...process.env } : { PATH: process.env.PATH };
+  delete env.VETKAR_DIR;
+  return { ...env, ...extra };
+}
+
+function init(dir) {
+  execFileSync(...runnable(vetkar, ["--dir", dir, "init"]), { env: serverEnvironment({}) });
+}
 
 function today() {
   const d = new Date();
@@ -30,13 +51,12 @@ test("an agent session through the SDK client", async (t) => {
   const work = mkdtempSync(join(tmpdir(), "vetkar-mcp-"));
   t.after(() => rmSync(work, { recursive: true, force: true }));
   const dir = join(work, "mem");
-  execFileSync(vetkar, ["--dir", dir, "init"]);
+  init(dir);
 
+  const [command, args] = runnable(vetkarMcp, ["--dir", dir]);
   const transport = new StdioClientTransport({
-    command: vetkarMcp,
-    args: ["--dir", dir],
-    cwd: work,
-    env: { PATH: process.env.PATH, VETKAR_MACHINE: "build box" },
+    command, args, cwd: work,
+    env: serverEnvironment({ VETKAR_MACHINE: "build box" }),
     stderr: "pipe",
   });
   const client = new Client({ name: "vetkar-test", version: "1.0.0" });
@@ -137,8 +157,8 @@ test("an agent session through the SDK client", async (t) => {
 
   assert.deepEqual(await call("show", { id: "laptop" }), ok(
     [`---\nid: laptop\ntype: machine\nlabel: laptop\naliases: \ncreated: ${today()}\n---\n` +
-     "- os: linux\n- arch: amd64\n- hostname: build-box\n"],
-    { ...entity("laptop", "machine", "laptop"), body: "- os: linux\n- arch: amd64\n- hostname: build-box" }));
+     `- os: ${os}\n- arch: amd64\n- hostname: build-box\n`],
+    { ...entity("laptop", "machine", "laptop"), body: `- os: ${os}\n- arch: amd64\n- hostname: build-box` }));
 
   assert.deepEqual(await call("set-body", { id: "alice", body: "\r\n\r\nLikes tea.\r\nWorks late.\r\n\r\n" }),
                    ok(["body of alice saved"], entity("alice", "person", "Alice")));
@@ -280,7 +300,7 @@ test("an agent session through the SDK client", async (t) => {
 // status and what it printed.
 function runServer(args, input, env = {}) {
   return new Promise((resolve) => {
-    const child = spawn(vetkarMcp, args, { env: { PATH: process.env.PATH, ...env } });
+    const child = spawn(...runnable(vetkarMcp, args), { env: serverEnvironment(env) });
     const out = [];
     const err = [];
     child.stdout.on("data", (chunk) => out.push(chunk));
@@ -319,7 +339,7 @@ test("hostile messages get errors and the server keeps serving", async (t) => {
   const work = mkdtempSync(join(tmpdir(), "vetkar-mcp-"));
   t.after(() => rmSync(work, { recursive: true, force: true }));
   const dir = join(work, "mem");
-  execFileSync(vetkar, ["--dir", dir, "init"]);
+  init(dir);
 
   const ping = (id) => `{"jsonrpc":"2.0","id":${id},"method":"ping"}`;
   const lines = [

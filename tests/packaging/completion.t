@@ -48,16 +48,19 @@ Command words, and the options that may stand before them:
   alias
   context
   find
+  git-setup
   init
   label
   link
   lint
   merge
+  merge-driver
   new
   path
   prefs
   rel
   rm
+  sync
   unalias
   unlink
   who
@@ -156,6 +159,12 @@ that are not given yet, and nothing for free text.
   $ comp vetkar --dir mem rm --cascade a
   alex
   alice
+  $ comp vetkar --dir mem sync -
+  --dir
+  --message
+  $ comp vetkar merge-driver ''
+  entity
+  relations
   $ comp vetkar --dir mem lint ''
   --clean
   --suggest

@@ -73,12 +73,13 @@ for, and name the tool for whatis and apropos.
   usr/share/man/man5/vetkar.5.gz: "vetkar - the data directory of vetkar: schema.md, entity files and relations.tsv"
 
 vetkar(1) has an entry for every command of the help text, and every
-environment variable the tool reads.
+environment variable the tool reads. It also has merge-driver, which git
+runs and help leaves out.
 
-  $ vetkar --help | sed -n '/^commands:/,$s/^  \([a-z][a-z]*\) .*/\1/p' > commands
+  $ vetkar --help | sed -n '/^commands:/,$s/^  \([a-z][a-z-]*\) .*/\1/p' > commands
   $ wc -l < commands
-  16
-  $ sed -n '/^COMMANDS/,/^OPTIONS/s/^       \([a-z][a-z]*\)\( .*\)*$/\1/p' vetkar.1.txt | diff commands -
+  18
+  $ sed -n '/^COMMANDS/,/^OPTIONS/s/^       \([a-z][a-z-]*\)\( .*\)*$/\1/p' vetkar.1.txt | grep -vx merge-driver | diff commands -
   $ for name in VETKAR_DIR MEMORY_PERSON VETKAR_MACHINE; do
   >   sed -n '/^ENVIRONMENT/,/^FILES/p' vetkar.1.txt | grep -qx "       $name" || echo "missing $name"
   > done
