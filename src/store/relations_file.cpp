@@ -280,30 +280,35 @@ std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
 }
 
 const Relation* findDroppedNote(const std::vector<Relation>& relations) {
-  // Walks the relations in sorted order, where identical triples are
-  // neighbours; `keeper` is the one of the current run whose note stays.
-  auto scan = [&](auto&& positionAt) -> const Relation* {
-    const Relation* keeper = nullptr;
-    for (size_t k = 0; k < relations.size(); ++k) {
-      const Relation& r = relations[positionAt(k)];
-      if (keeper == nullptr || !sameTriple(*keeper, r)) {
-        keeper = &r;
-      } else if (keeper->note.empty()) {
-        keeper = &r;
-      } else if (!r.note.empty() && r.note != keeper->note) {
-        return &r;
-      }
+  // `keeper` is the relation of the current run of one triple whose note
+  // stays: the first with a note, else the first.
+  const Relation* keeper = nullptr;
+  auto dropped = [&keeper](const Relation& r, bool sameTriple) {
+    if (!sameTriple || keeper->note.empty()) {
+      keeper = &r;
+      return false;
     }
-    return nullptr;
+    return !r.note.empty() && r.note != keeper->note;
   };
-  // A saved file is sorted already: then nothing needs sorting.
-  bool sorted = std::is_sorted(relations.begin(), relations.end(),
-                               [](const Relation& a, const Relation& b) {
-                                 return compareRelations(a, b) < 0;
-                               });
-  if (sorted) return scan([](size_t k) { return k; });
+  // A saved file is sorted, and there identical triples are neighbours: one
+  // comparison with the one before tells both.
+  bool sorted = true;
+  for (size_t i = 0; i < relations.size(); ++i) {
+    int order = i == 0 ? 1 : compareRelations(relations[i - 1], relations[i]);
+    if (order > 0 && i > 0) {
+      sorted = false;
+      break;
+    }
+    if (dropped(relations[i], order == 0)) return &relations[i];
+  }
+  if (sorted) return nullptr;
   std::vector<uint32_t> order = sortedPositions(relations);
-  return scan([&](size_t k) { return order[k]; });
+  keeper = nullptr;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Relation& r = relations[order[k]];
+    if (dropped(r, k > 0 && sameTriple(relations[order[k - 1]], r))) return &r;
+  }
+  return nullptr;
 }
 
 void writeRelationLines(const std::vector<Relation>& relations,
