@@ -2,7 +2,9 @@
 // grown for a long time, so vetkar can be timed at the sizes it is built for.
 //
 //   vetkar_bench_generate [--entities N] [--relations M] [--seed S]
-//                         [--info FILE] DIR
+//                         [--part-of-chain L] [--info FILE] DIR
+//
+// --part-of-chain writes another shape instead (see writeChain).
 //
 // DIR must not exist yet (or be empty). Every file is written in the form
 // vetkar itself writes: the default schema.md, entities/<id>.md in canonical
@@ -1066,9 +1068,53 @@ std::string Generator::infoJson() const {
   return json + "}\n";
 }
 
+// The shape that once made lint --clean search along a whole chain for
+// every link: `chain` concepts in one long part-of chain, each also part of
+// a concept of its own beside the chain (a side branch at every link), and
+// the rest of `entities` concepts with no relation. Nothing in it is
+// implied, so lint --clean finds nothing to remove.
+void writeChain(const fs::path& dir, size_t entities, size_t chain,
+                const std::string& info) {
+  auto id = [](const char* kind, size_t n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%07zu", n);
+    return std::string(kind) + "-" + digits;
+  };
+  fs::create_directories(dir / "entities");
+  writeText(dir / "schema.md", kDefaultSchema);
+  size_t written = 0;
+  auto entity = [&](const std::string& name) {
+    writeText(dir / "entities" / (name + ".md"),
+              "---\nid: " + name + "\ntype: concept\nlabel: " + name +
+                  "\naliases: \ncreated: 2024-05-01\n---\n");
+    ++written;
+  };
+  std::string relations;
+  for (size_t n = 0; n < chain; ++n) {
+    entity(id("link", n));
+    entity(id("side", n));
+    // Sorted: "link-...1" before "side-...", and a link's two parents in
+    // the order of their ids.
+    if (n + 1 < chain)
+      relations += id("link", n) + "\tpart-of\t" + id("link", n + 1) + "\n";
+    relations += id("link", n) + "\tpart-of\t" + id("side", n) + "\n";
+  }
+  for (size_t n = 0; written < entities; ++n) entity(id("other", n));
+  writeText(dir / "relations.tsv", relations);
+  size_t lines =
+      static_cast<size_t>(std::count(relations.begin(), relations.end(), '\n'));
+  std::string json =
+      "{\n  \"shape\": \"chain\",\n  \"chain\": " + std::to_string(chain) +
+      ",\n  \"requestedEntities\": " + std::to_string(entities) +
+      ",\n  \"entities\": " + std::to_string(written) +
+      ",\n  \"relations\": " + std::to_string(lines) + "\n}\n";
+  writeText(info, json);
+  std::cout << json;
+}
+
 [[noreturn]] void usage() {
   std::cerr << "usage: vetkar_bench_generate [--entities N] [--relations M] "
-               "[--seed S] [--info FILE] DIR\n";
+               "[--seed S] [--part-of-chain L] [--info FILE] DIR\n";
   std::exit(2);
 }
 
@@ -1082,7 +1128,7 @@ size_t count(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t entities = 100000, relations = 1000000;
+  size_t entities = 100000, relations = 1000000, chain = 0;
   uint64_t seed = 20240501;
   std::string dir, info;
   for (int i = 1; i < argc; ++i) {
@@ -1094,6 +1140,8 @@ int main(int argc, char** argv) {
       relations = count(argv[++i]);
     } else if (argument == "--seed" && hasValue) {
       seed = count(argv[++i]);
+    } else if (argument == "--part-of-chain" && hasValue) {
+      chain = count(argv[++i]);
     } else if (argument == "--info" && hasValue) {
       info = argv[++i];
     } else if (!argument.empty() && argument[0] != '-' && dir.empty()) {
@@ -1111,6 +1159,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (chain > 0) {
+    writeChain(dir, std::max(entities, 2 * chain), chain, info);
+    return 0;
+  }
   Generator generator(entities, relations, seed);
   generator.generate();
   generator.write(dir);

@@ -55,6 +55,13 @@ def parse_arguments():
     parser.add_argument("--vetkar", help="use this vetkar binary, build nothing")
     parser.add_argument("--generator",
                         help="use this vetkar_bench_generate binary")
+    parser.add_argument("--floor",
+                        help="use this vetkar_bench_floor binary (default: "
+                             "the one beside the generator, when there)")
+    parser.add_argument("--part-of-chain", type=int, metavar="L",
+                        help="time load, lint and lint --clean on a part-of "
+                             "chain of L links with a side branch at each "
+                             "(--entities concepts in all)")
     parser.add_argument("--rows", help="comma-separated row names to run")
     parser.add_argument("--compare-with", metavar="OLD_VETKAR",
                         help="run every row once with this binary and once "
@@ -69,8 +76,12 @@ def parse_arguments():
         arguments.data = arguments.data or os.path.join(ROOT, "bench",
                                                         "data-smoke")
     arguments.runs = arguments.runs or 5
+    if arguments.part_of_chain:
+        arguments.entities = arguments.entities or 2 * arguments.part_of_chain
+        arguments.relations = 0
     arguments.entities = arguments.entities or 100000
-    arguments.relations = arguments.relations or 1000000
+    if arguments.relations is None:
+        arguments.relations = 1000000
     arguments.data = os.path.abspath(
         arguments.data or os.path.join(ROOT, "bench", "data"))
     return arguments
@@ -85,7 +96,7 @@ def build():
             ["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja",
              "-DCMAKE_BUILD_TYPE=Release", "-DVETKAR_BUILD_TESTS=OFF"],
             ["cmake", "--build", build_dir, "--target", "vetkar",
-             "vetkar_bench_generate"],
+             "vetkar_bench_generate", "vetkar_bench_floor"],
         ):
             if subprocess.call(command, stdout=log, stderr=subprocess.STDOUT):
                 sys.stderr.write(open(log_path).read())
@@ -104,7 +115,9 @@ def ensure_data(arguments, generator):
     if os.path.isdir(arguments.data) and os.path.isfile(path):
         info = json.load(open(path))
         fresh = (info.get("requestedEntities") == arguments.entities and
-                 info.get("requestedRelations") == arguments.relations and
+                 info.get("chain") == arguments.part_of_chain and
+                 (arguments.part_of_chain or
+                  info.get("requestedRelations") == arguments.relations) and
                  os.path.getmtime(path) >= os.path.getmtime(generator))
         if fresh:
             return info
@@ -113,10 +126,12 @@ def ensure_data(arguments, generator):
     shutil.rmtree(arguments.data, ignore_errors=True)
     print("bench: generating %d entities and %d relations in %s" %
           (arguments.entities, arguments.relations, arguments.data), flush=True)
+    shape = (["--part-of-chain", str(arguments.part_of_chain)]
+             if arguments.part_of_chain else
+             ["--relations", str(arguments.relations)])
     subprocess.check_call(
-        [generator, "--entities", str(arguments.entities), "--relations",
-         str(arguments.relations), "--info", path, arguments.data],
-        stdout=subprocess.DEVNULL)
+        [generator, "--entities", str(arguments.entities)] + shape +
+        ["--info", path, arguments.data], stdout=subprocess.DEVNULL)
     return json.load(open(path))
 
 
@@ -284,6 +299,16 @@ def rows(vetkar, info, scratch, env):
     def command(*words):
         return lambda directory: [vetkar, "--dir", directory, *words]
 
+    if info.get("shape") == "chain":
+        return [
+            {"name": "load", "argv": command("no-such-command"),
+             "writes": False,
+             "expect_error": "unknown command: no-such-command"},
+            {"name": "lint", "argv": command("lint"), "writes": False,
+             "word": "lint"},
+            {"name": "lint --clean", "argv": command("lint", "--clean"),
+             "writes": True, "word": "lint"},
+        ]
     prefs_env = dict(env, MEMORY_PERSON=info["person"],
                      VETKAR_MACHINE=info["machine"])
     checkout = make_prefs_checkout(scratch, info["remote"])
@@ -408,6 +433,22 @@ def cat_row(data):
                 directory]}
 
 
+def floor_rows(floor):
+    """What listing, examining and reading the files costs, parsing nothing:
+    the floors under every command."""
+    def command(*words):
+        return lambda directory: [floor, words[0], directory, *words[1:]]
+    return [
+        {"name": "floor: list entities", "argv": command("list")},
+        {"name": "floor: list + stat", "argv": command("stat")},
+        {"name": "floor: read, 1 thread", "argv": command("read", "1")},
+        {"name": FLOOR_N, "argv": command("read")},
+    ]
+
+
+FLOOR_N = "floor: read, N threads"
+
+
 def format_seconds(seconds):
     if seconds >= 10:
         return "%.1f s" % seconds
@@ -417,21 +458,23 @@ def format_seconds(seconds):
         "%.1f ms" % (seconds * 1000)
 
 
-def print_table(results, cat_seconds):
-    print("| command | median | vs cat | peak RSS | output lines |")
-    print("|---|---:|---:|---:|---:|")
+def print_table(results, cat_seconds, floor_seconds):
+    print("| command | median | vs cat | vs floor | peak RSS | output lines |")
+    print("|---|---:|---:|---:|---:|---:|")
     for row, result in results:
         if result.state != "ok":
             state = result.state + (" (%s)" % result.detail
                                     if result.detail else "")
-            print("| %s | %s | | | |" % (row["name"], state.replace("|", "/")))
+            print("| %s | %s | | | | |" % (row["name"],
+                                          state.replace("|", "/")))
             continue
         median = statistics.median(result.seconds)
         ratio = "%.2fx" % (median / cat_seconds) if cat_seconds else ""
+        floor = "%.2fx" % (median / floor_seconds) if floor_seconds else ""
         peak = "%.0f MiB" % (result.peak_kib / 1024) if result.peak_kib else ""
         lines = "" if result.lines is None else str(result.lines)
-        print("| %s | %s | %s | %s | %s |" % (
-            row["name"], format_seconds(median), ratio, peak, lines))
+        print("| %s | %s | %s | %s | %s | %s |" % (
+            row["name"], format_seconds(median), ratio, floor, peak, lines))
 
 
 def main():
@@ -441,6 +484,10 @@ def main():
         generator = os.path.abspath(arguments.generator)
     else:
         vetkar, generator = build()
+    floor = arguments.floor or os.path.join(os.path.dirname(generator),
+                                            "vetkar_bench_floor")
+    if not os.path.isfile(floor):
+        floor = None
     info = ensure_data(arguments, generator)
     data = arguments.data
     env = {key: value for key, value in os.environ.items()
@@ -479,6 +526,14 @@ def main():
         cat_seconds = (statistics.median(cat_result.seconds)
                        if cat_result.seconds else 0)
         results = [(cat, cat_result)]
+        floor_seconds = 0
+        for row in floor_rows(floor) if floor else []:
+            row["writes"] = False
+            result = measure(row, data, arguments.runs, scratch, out_dir, env,
+                             gnu_time)
+            results.append((row, result))
+            if row["name"] == FLOOR_N and result.seconds:
+                floor_seconds = statistics.median(result.seconds)
         for row in table:
             print("bench: %s" % row["name"], file=sys.stderr, flush=True)
             results.append((row, measure(row, data, arguments.runs, scratch,
@@ -487,12 +542,13 @@ def main():
 
     print()
     print("%d entities, %d relations (%d files, %.1f MB); %d run(s) each, "
-          "median; %d cores; %s" % (
+          "median; %d cores (%d usable); %s" % (
               info["entities"], info["relations"], info["entities"] + 2,
               directory_bytes(data) / 1e6, arguments.runs, os.cpu_count(),
-              datetime.date.today().isoformat()))
+              len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity")
+              else os.cpu_count(), datetime.date.today().isoformat()))
     print()
-    print_table(results, cat_seconds)
+    print_table(results, cat_seconds, floor_seconds)
     print()
     load = next((r for row, r in results if row["name"] == "load"), None)
     problems = []
@@ -500,6 +556,9 @@ def main():
         ratio = statistics.median(load.seconds) / cat_seconds
         print("load is %.2fx the cat time (target: at most 2x): %s" % (
             ratio, "met" if ratio <= 2 else "MISSED"))
+        if floor_seconds:
+            print("load is %.2fx the lean read on N threads (target: at most "
+                  "1.5x)" % (statistics.median(load.seconds) / floor_seconds))
     elif load:
         problems.append("load did not run: " + load.state)
     print("outputs of the first run of each command: %s" % out_dir)

@@ -11,7 +11,6 @@
 #include "core/names.h"
 #include "core/text.h"
 #include "mcp/tool_results.h"
-#include "store/entity_file.h"
 #include "store/store.h"
 
 namespace vetkar::mcp {
@@ -67,17 +66,13 @@ std::string workingFolder(const ToolCall& call) {
 
 // Runs a command table row's handler, as the command line would with these
 // words, on the call's Store.
-std::string runRow(ToolCall& call, const std::vector<std::string>& words,
-                   const std::string& currentDirectory) {
+std::string runRow(ToolCall& call, const std::vector<std::string>& words) {
   const CommandRow* row = findCommand(words[0]);
   int status = 0;
-  CommandCall command{*row,        words, call.context.dir, currentDirectory,
-                      &call.store, status};
+  CommandCall command{
+      *row,        words, call.context.dir, call.context.currentDirectory,
+      &call.store, status};
   return row->handler(command);
-}
-
-std::string runRow(ToolCall& call, const std::vector<std::string>& words) {
-  return runRow(call, words, call.context.currentDirectory);
 }
 
 const std::vector<Tool>& tools() {

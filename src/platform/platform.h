@@ -133,6 +133,29 @@ class ReadBuffer {
   size_t size_ = 0;
 };
 
+// A regular file held open for reads at any offset, from several threads at
+// once. Opened as readFileInBlocks opens a file: never through a link, and
+// what is not a regular file raises IoError.
+class RandomAccessFile {
+ public:
+  explicit RandomAccessFile(const std::string& path);
+  ~RandomAccessFile();
+  RandomAccessFile(const RandomAccessFile&) = delete;
+  RandomAccessFile& operator=(const RandomAccessFile&) = delete;
+
+  // The size when it was opened.
+  uint64_t size() const { return size_; }
+  // Reads up to `length` bytes from `offset` into `data`: fewer only at the
+  // end of the file.
+  size_t readAt(uint64_t offset, char* data, size_t length) const;
+
+ private:
+  std::string path_;
+  struct Opened;
+  std::unique_ptr<Opened> handle_;
+  uint64_t size_ = 0;
+};
+
 // A directory held open, whose files are read by name relative to it: no
 // path is built for a file unless a message must name it. Reading is safe
 // from several threads at once, each with its own buffer.
@@ -156,8 +179,8 @@ class DirectoryFiles {
 
  private:
   std::string path_;
-  struct Handle;
-  std::unique_ptr<Handle> handle_;
+  struct Opened;
+  std::unique_ptr<Opened> handle_;
 };
 
 // What tells one state of a file from another without reading it. Equal

@@ -248,6 +248,26 @@ TEST_F(PlatformTest, DirectoryFilesListKindsAndReadWholeFiles) {
             path("missing") + ": No such file or directory");
 }
 
+TEST_F(PlatformTest, RandomAccessFileReadsAtAnyOffset) {
+  std::string text(100000, 'x');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i % 251);
+  writeFile(path("data"), text);
+  RandomAccessFile file(path("data"));
+  EXPECT_EQ(file.size(), text.size());
+  char buffer[5000];
+  for (uint64_t offset : {uint64_t{0}, uint64_t{1}, uint64_t{65535},
+                          uint64_t{97000}, uint64_t{100000}}) {
+    size_t got = file.readAt(offset, buffer, sizeof buffer);
+    EXPECT_EQ(got, std::min<size_t>(sizeof buffer, text.size() - offset));
+    EXPECT_EQ(std::string(buffer, got), text.substr(offset, got)) << offset;
+  }
+  fs::create_directory(root_ / "folder");
+  EXPECT_EQ(ioFailure([&] { RandomAccessFile folder(path("folder")); }),
+            path("folder") + ": Is a directory");
+  EXPECT_EQ(ioFailure([&] { RandomAccessFile missing(path("missing")); }),
+            path("missing") + ": No such file or directory");
+}
+
 TEST_F(PlatformTest, DirectoryFilesNeverFollowALink) {
   writeFile(path("target.md"), "secret");
   std::error_code error;

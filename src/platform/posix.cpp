@@ -273,12 +273,49 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
   }
 }
 
-struct DirectoryFiles::Handle {
+struct RandomAccessFile::Opened {
+  int fd = -1;
+};
+
+RandomAccessFile::RandomAccessFile(const std::string& path)
+    : path_(path), handle_(std::make_unique<Opened>()) {
+  int fd = ::open(path.c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) raiseOpenFailure(path, errno);
+  FileDescriptor file(fd);
+  struct stat info;
+  if (::fstat(fd, &info) != 0) raise(path, errno);
+  if (S_ISDIR(info.st_mode)) raise(path, EISDIR);
+  if (!S_ISREG(info.st_mode)) raise(path, "not a regular file");
+  size_ = static_cast<uint64_t>(info.st_size);
+  handle_->fd = fd;
+  file.fd = -1;
+}
+
+RandomAccessFile::~RandomAccessFile() { ::close(handle_->fd); }
+
+size_t RandomAccessFile::readAt(uint64_t offset, char* data,
+                                size_t length) const {
+  size_t filled = 0;
+  while (filled < length) {
+    ssize_t got = ::pread(handle_->fd, data + filled, length - filled,
+                          static_cast<off_t>(offset + filled));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      raise(path_, errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  return filled;
+}
+
+struct DirectoryFiles::Opened {
   int fd = -1;
 };
 
 DirectoryFiles::DirectoryFiles(const std::string& path)
-    : path_(path), handle_(std::make_unique<Handle>()) {
+    : path_(path), handle_(std::make_unique<Opened>()) {
   handle_->fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle_->fd < 0) raise(path, errno);
 }

@@ -600,12 +600,50 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
   }
 }
 
-struct DirectoryFiles::Handle {
+struct RandomAccessFile::Opened {
+  HANDLE file = INVALID_HANDLE_VALUE;
+};
+
+RandomAccessFile::RandomAccessFile(const std::string& path)
+    : path_(path), handle_(std::make_unique<Opened>()) {
+  Handle file(openForReading(path, FollowLinks::no));
+  size_ = requireReadableFile(file, path);
+  handle_->file = file.handle;
+  file.handle = INVALID_HANDLE_VALUE;
+}
+
+RandomAccessFile::~RandomAccessFile() { ::CloseHandle(handle_->file); }
+
+size_t RandomAccessFile::readAt(uint64_t offset, char* data,
+                                size_t length) const {
+  size_t filled = 0;
+  while (filled < length) {
+    // The offset goes with each read, so reads from several threads at once
+    // do not share a file position.
+    OVERLAPPED at{};
+    uint64_t from = offset + filled;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD wanted =
+        static_cast<DWORD>(std::min<size_t>(length - filled, 1 << 30));
+    DWORD got = 0;
+    if (!::ReadFile(handle_->file, data + filled, wanted, &got, &at)) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      raise(path_, error);
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  return filled;
+}
+
+struct DirectoryFiles::Opened {
   std::wstring prefix;  // the directory's wide path and a separator
 };
 
 DirectoryFiles::DirectoryFiles(const std::string& path)
-    : path_(path), handle_(std::make_unique<Handle>()) {
+    : path_(path), handle_(std::make_unique<Opened>()) {
   std::optional<DWORD> attributes = targetAttributes(path);
   if (!attributes) raise(path, ERROR_PATH_NOT_FOUND);
   if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)

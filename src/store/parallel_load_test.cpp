@@ -57,15 +57,15 @@ std::string describeLoad(const std::string& dir, const LoadSettings& settings) {
   return text;
 }
 
-// One thread against several, with windows of relations.tsv small enough
-// to cut the lines at every kind of place.
+// One thread against several, with pieces of relations.tsv small enough to
+// cut the lines at every kind of place, and the size the load would choose.
 void expectSameOnAnyThreads(const std::string& dir) {
   std::string alone = describeLoad(dir, LoadSettings{1});
   for (unsigned threads : {2u, 3u, 8u})
-    for (size_t window : {size_t{1}, size_t{7}, size_t{64}, size_t{4} << 20}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, window " +
-                   std::to_string(window));
-      EXPECT_EQ(describeLoad(dir, LoadSettings{threads, window}), alone);
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{0}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " +
+                   std::to_string(piece));
+      EXPECT_EQ(describeLoad(dir, LoadSettings{threads, piece}), alone);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "store/relations_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "core/error.h"
@@ -62,9 +63,7 @@ LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
   return LineKind::relation;
 }
 
-void appendRelation(std::vector<Relation>& relations,
-                    const LineColumns& columns) {
-  Relation& relation = relations.emplace_back();
+void fillRelation(Relation& relation, const LineColumns& columns) {
   relation.subject = columns.subject;
   relation.verb = columns.verb;
   relation.object = columns.object;
@@ -75,6 +74,11 @@ void appendRelation(std::vector<Relation>& relations,
     std::replace(note.begin(), note.end(), '\t', ' ');
     relation.note = trim(note);
   }
+}
+
+void appendRelation(std::vector<Relation>& relations,
+                    const LineColumns& columns) {
+  fillRelation(relations.emplace_back(), columns);
 }
 
 std::string malformedLine(size_t lineNumber, std::string_view line) {
@@ -93,38 +97,34 @@ size_t countLineBreaks(const std::string& path) {
   return breaks;
 }
 
-// The lines of one piece of a window. A piece ends just after a "\n", so
-// that no break is cut in two, except the last of the file, which ends
-// where the file does. The empty rest after a piece's last break is left
-// to the next piece.
-struct ParsedPiece {
-  std::vector<Relation> relations;
-  std::vector<std::pair<size_t, std::string_view>> malformed;  // line, text
-  size_t lines = 0;
-};
-
-void parsePiece(std::string_view text, ParsedPiece& piece) {
-  size_t breaks =
-      static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
-                          std::count(text.begin(), text.end(), '\r'));
-  piece.relations.reserve(breaks + 1);
+// Calls onLine for each line of a piece that ends just after a "\n" or at
+// the end of the file. The empty rest after its last break belongs to the
+// next piece; at the end of the file it is blank and counts for nothing.
+template <typename OnLine>
+void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
   LineReader reader(text);
   std::string_view line;
-  while (reader.next(line)) {
-    if (line.data() == text.data() + text.size()) break;
-    ++piece.lines;
-    LineColumns columns;
-    switch (splitRelationLine(line, columns)) {
-      case LineKind::blank:
-        break;
-      case LineKind::malformed:
-        piece.malformed.emplace_back(piece.lines, line);
-        break;
-      case LineKind::relation:
-        appendRelation(piece.relations, columns);
-        break;
-    }
-  }
+  while (reader.next(line) && line.data() != text.data() + text.size())
+    onLine(line);
+}
+
+// A stretch of relations.tsv from just after a "\n" to just after a later
+// one (or the end), parsed by one thread.
+struct Piece {
+  uint64_t start = 0, end = 0;
+  size_t lines = 0;
+  size_t first = 0;  // where its relations go in the list
+  size_t relations = 0;
+  std::vector<std::pair<size_t, std::string>> malformed;  // line, text
+};
+
+std::string_view readPiece(const platform::RandomAccessFile& file,
+                           const Piece& piece, platform::ReadBuffer& buffer) {
+  size_t length = static_cast<size_t>(piece.end - piece.start);
+  char* data = buffer.prepare(length);
+  size_t got = file.readAt(piece.start, data, length);
+  buffer.setSize(got);
+  return buffer.text();
 }
 
 }  // namespace
@@ -149,61 +149,107 @@ ParsedRelations readRelationsFile(const std::string& path) {
 }
 
 ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
-                                  size_t windowBytes) {
-  size_t breaks = countLineBreaks(path);
+                                  size_t pieceBytes) {
   if (threads <= 1) {
     RelationsParser parser;
-    parser.reserve(breaks + 1);
+    parser.reserve(countLineBreaks(path) + 1);
     platform::readFileInBlocks(
         path, [&](std::string_view block) { parser.feed(block); });
     return parser.finish();
   }
 
-  ParsedRelations parsed;
-  parsed.relations.reserve(breaks + 1);
+  // Each thread takes pieces of about `pieceBytes`, cut after a "\n", and
+  // reads them where they lie in the file: first to count their lines, so
+  // that every piece knows where its relations go, then to parse them into
+  // their place. Only the pieces in hand are held, never the whole file.
+  platform::RandomAccessFile file(path);
+  uint64_t size = file.size();
+  if (pieceBytes == 0) {
+    // A small file is not worth the threads.
+    constexpr uint64_t kLeast = 64 << 10, kMost = 1 << 20;
+    threads = static_cast<unsigned>(
+        std::min<uint64_t>(threads, (size + kLeast - 1) / kLeast));
+    pieceBytes = static_cast<size_t>(std::clamp<uint64_t>(
+        size / (4 * uint64_t{std::max(threads, 1u)}), kLeast, kMost));
+  }
+  if (threads <= 1) return readRelationsFile(path, 1, 0);
+  size_t count = static_cast<size_t>((size + pieceBytes - 1) / pieceBytes);
+  std::vector<Piece> pieces(std::max<size_t>(count, 1));
   WorkerPool pool(threads);
-  // A few pieces for each thread, so that one slow piece holds few up.
-  size_t pieceCount = 4 * static_cast<size_t>(threads);
-  std::vector<ParsedPiece> pieces;
-  size_t linesBefore = 0;
-  auto parseWindow = [&](std::string_view text) {
-    std::vector<std::string_view> texts;
-    size_t step = std::max<size_t>(text.size() / pieceCount, 1);
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = start + step >= text.size() ? std::string_view::npos
-                                               : text.find('\n', start + step);
-      end = end == std::string_view::npos ? text.size() : end + 1;
-      texts.push_back(text.substr(start, end - start));
-      start = end;
+  std::vector<platform::ReadBuffer> buffers(threads);
+  pool.run(pieces.size(), [&](size_t k, unsigned worker) {
+    // A piece starts after the first "\n" at or after the byte before its
+    // share; the first one at the start of the file.
+    if (k == 0) return;
+    uint64_t at = std::min<uint64_t>(k * uint64_t{pieceBytes} - 1, size);
+    char* data = buffers[worker].prepare(4096);
+    while (at < size) {
+      size_t got = file.readAt(at, data, 4096);
+      const char* found =
+          static_cast<const char*>(std::memchr(data, '\n', got));
+      if (found != nullptr) {
+        at += static_cast<uint64_t>(found - data) + 1;
+        break;
+      }
+      at += got;
+      if (got == 0) at = size;
     }
-    pieces.assign(texts.size(), ParsedPiece{});
-    pool.run(texts.size(), [&](size_t index, unsigned) {
-      parsePiece(texts[index], pieces[index]);
-    });
-    for (ParsedPiece& piece : pieces) {
-      for (auto& [line, lineText] : piece.malformed)
-        parsed.malformedLines.push_back(
-            malformedLine(linesBefore + line, lineText));
-      for (Relation& relation : piece.relations)
-        parsed.relations.push_back(std::move(relation));
-      linesBefore += piece.lines;
-    }
-    pieces.clear();
-  };
-
-  // The window is cut after its last "\n"; the rest waits for the next one.
-  std::string window;
-  window.reserve(windowBytes + 65536);
-  platform::readFileInBlocks(path, [&](std::string_view block) {
-    window.append(block);
-    if (window.size() < windowBytes) return;
-    size_t cut = window.rfind('\n');
-    if (cut == std::string::npos) return;  // one long line: read on
-    parseWindow(std::string_view(window).substr(0, cut + 1));
-    window.erase(0, cut + 1);
+    pieces[k].start = std::min(at, size);
   });
-  parseWindow(window);
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    pieces[k].end = k + 1 < pieces.size() ? pieces[k + 1].start : size;
+    // A line longer than a share makes the next starts the same.
+    pieces[k].end = std::max(pieces[k].end, pieces[k].start);
+  }
+  pool.run(pieces.size(), [&](size_t k, unsigned worker) {
+    std::string_view text = readPiece(file, pieces[k], buffers[worker]);
+    forEachLineOfPiece(text, [&](std::string_view) { ++pieces[k].lines; });
+  });
+  size_t lines = 0;
+  for (Piece& piece : pieces) {
+    piece.first = lines;
+    lines += piece.lines;
+  }
+
+  ParsedRelations parsed;
+  // One spare place, as the one-thread path leaves it.
+  parsed.relations.reserve(lines + 1);
+  parsed.relations.resize(lines);
+  pool.run(pieces.size(), [&](size_t k, unsigned worker) {
+    Piece& piece = pieces[k];
+    std::string_view text = readPiece(file, piece, buffers[worker]);
+    size_t line = 0;
+    forEachLineOfPiece(text, [&](std::string_view lineText) {
+      ++line;
+      LineColumns columns;
+      switch (splitRelationLine(lineText, columns)) {
+        case LineKind::blank:
+          break;
+        case LineKind::malformed:
+          piece.malformed.emplace_back(line, lineText);
+          break;
+        case LineKind::relation:
+          fillRelation(parsed.relations[piece.first + piece.relations++],
+                       columns);
+          break;
+      }
+    });
+  });
+  // Blank and malformed lines leave gaps, closed here; most files have none.
+  size_t kept = 0, linesBefore = 0;
+  for (Piece& piece : pieces) {
+    for (auto& [line, text] : piece.malformed)
+      parsed.malformedLines.push_back(malformedLine(linesBefore + line, text));
+    linesBefore += piece.lines;
+    if (kept != piece.first)
+      std::move(
+          parsed.relations.begin() + static_cast<std::ptrdiff_t>(piece.first),
+          parsed.relations.begin() +
+              static_cast<std::ptrdiff_t>(piece.first + piece.relations),
+          parsed.relations.begin() + static_cast<std::ptrdiff_t>(kept));
+    kept += piece.relations;
+  }
+  parsed.relations.resize(kept);
   return parsed;
 }
 

@@ -45,10 +45,11 @@ class RelationsParser {
 // Reads and parses relations.tsv at `path` a block at a time. Raises IoError
 // when it cannot be read.
 ParsedRelations readRelationsFile(const std::string& path);
-// The same with `threads` threads sharing out the lines of a window of about
-// `windowBytes` at a time; the result is the same for any number.
+// The same with `threads` threads sharing out pieces of about `pieceBytes`
+// (0: a size that suits the file, and one thread for a small file); the
+// result is the same for any number and any size.
 ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
-                                  size_t windowBytes);
+                                  size_t pieceBytes);
 
 // Orders by subject, verb, object in byte order; the note is not compared.
 // Returns <0, 0 or >0.

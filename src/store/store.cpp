@@ -178,7 +178,7 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
   std::string relationsPath = platform::joinPath(dir, "relations.tsv");
   if (platform::pathExists(relationsPath)) {
     ParsedRelations parsed = readRelationsFile(relationsPath, settings.threads,
-                                               settings.relationsWindow);
+                                               settings.relationsPieceBytes);
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
   }

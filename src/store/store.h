@@ -22,9 +22,9 @@ struct LoadSettings {
   // How many threads read the entity files and parse relations.tsv; the
   // Store is the same for any number.
   unsigned threads = 1;
-  // relations.tsv is parsed by many threads a window of about this many
-  // bytes at a time, so that it is never held whole.
-  size_t relationsWindow = size_t{4} << 20;
+  // relations.tsv is shared out among the threads in pieces of about this
+  // many bytes, never held whole; 0 lets the size of the file choose.
+  size_t relationsPieceBytes = 0;
 };
 Store loadStore(const std::string& dir, const LoadSettings& settings);
 

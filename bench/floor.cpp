@@ -1,0 +1,94 @@
+// The least work a load of a data directory could do, for the benchmark's
+// table to compare each command with: what listing, examining and reading
+// every file costs on this machine, with nothing parsed.
+//
+//   vetkar_bench_floor list DIR           list entities/
+//   vetkar_bench_floor stat DIR           list it and examine every entry
+//   vetkar_bench_floor read DIR [THREADS] list it, read every entity file
+//                                         (open, read, close) on THREADS
+//                                         threads, then schema.md and
+//                                         relations.tsv
+//
+// THREADS defaults to the number vetkar itself would use. It goes through
+// vetkar's platform layer, the only code that talks to the system, so the
+// floor costs the same system calls a load makes. Prints the number of
+// files and of bytes seen.
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/error.h"
+#include "core/worker_pool.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace vetkar;
+
+[[noreturn]] void usage() {
+  std::cerr << "usage: vetkar_bench_floor list|stat|read DIR [THREADS]\n";
+  std::exit(2);
+}
+
+int floor(std::string_view mode, const std::string& dir, unsigned threads) {
+  std::string entitiesDir = platform::joinPath(dir, "entities");
+  platform::DirectoryFiles directory(entitiesDir);
+  std::vector<platform::DirEntry> entries = directory.list();
+  size_t files = entries.size(), bytes = 0;
+  if (mode == "stat") {
+    size_t regular = 0;
+    for (const platform::DirEntry& entry : entries)
+      regular += platform::entryKind(platform::joinPath(
+                     entitiesDir, entry.name)) == platform::EntryKind::regular;
+    files = regular;
+  } else if (mode == "read") {
+    std::atomic<size_t> next{0}, total{0};
+    auto work = [&] {
+      platform::ReadBuffer buffer;
+      size_t seen = 0;
+      for (size_t i; (i = next.fetch_add(64)) < entries.size();)
+        for (size_t k = i; k < std::min(entries.size(), i + 64); ++k) {
+          directory.readFile(entries[k].name, buffer);
+          seen += buffer.text().size();
+        }
+      total += seen;
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    bytes = total;
+    for (const char* name : {"schema.md", "relations.tsv"}) {
+      platform::readFileInBlocks(
+          platform::joinPath(dir, name),
+          [&](std::string_view block) { bytes += block.size(); });
+      ++files;
+    }
+  } else if (mode != "list") {
+    usage();
+  }
+  std::cout << files << " files, " << bytes << " bytes\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) usage();
+  unsigned threads = vetkar::loadingThreads();
+  if (argc == 4) {
+    threads = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
+    if (threads == 0) usage();
+  }
+  try {
+    return floor(argv[1], argv[2], threads);
+  } catch (const std::exception& error) {
+    std::cerr << "vetkar_bench_floor: " << error.what() << "\n";
+    return 1;
+  }
+}
