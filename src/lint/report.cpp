@@ -30,14 +30,21 @@ std::vector<bool> laterDuplicates(const std::vector<Relation>& relations) {
 }  // namespace
 
 LintReport lintReport(const Store& store) {
-  std::vector<std::string> errors, warnings;
+  std::vector<LintFinding> errors, warnings;
+  auto error = [&](std::string file, std::string text) {
+    errors.push_back({std::move(file), std::move(text)});
+  };
+  auto warn = [&](std::string file, std::string text) {
+    warnings.push_back({std::move(file), std::move(text)});
+  };
 
   for (const std::string& message : store.schemaErrors)
-    errors.push_back(message);
-  for (const std::string& message : store.entityErrors)
-    errors.push_back(message);
+    error("schema.md", message);
+  // These name their file in the text; the Store keeps no other record of
+  // it.
+  for (const std::string& message : store.entityErrors) error("", message);
   for (const std::string& message : store.malformedLines)
-    errors.push_back("relations.tsv: malformed " + message);
+    error("relations.tsv", "relations.tsv: malformed " + message);
 
   VerbLookup verbs(store.verbs);
   // The entities some relation names, as found for the checks below.
@@ -52,58 +59,60 @@ LintReport lintReport(const Store& store) {
       subject = store.entities.find(r.subject);
     const VerbMatch* match = verbs.find(r.verb);
     if (!match) {
-      errors.push_back("unknown verb: " + relationText(r));
+      error("relations.tsv", "unknown verb: " + relationText(r));
     } else if (match->viaInverse) {
-      errors.push_back("relation uses inverse verb name (store canonical '" +
-                       match->verb->name + "'): " + relationText(r));
+      error("relations.tsv",
+            "relation uses inverse verb name (store canonical '" +
+                match->verb->name + "'): " + relationText(r));
     }
     const Entity* object = store.entities.find(r.object);
     auto checkEnd = [&](const std::string& id, const Entity* entity) {
       if (entity == nullptr)
-        errors.push_back("dangling id " + id + " in: " + relationText(r));
+        error("relations.tsv", "dangling id " + id + " in: " + relationText(r));
       else if (isTombstone(*entity))
-        warnings.push_back("relation references merged tombstone " + id + ": " +
-                           relationText(r));
+        warn("relations.tsv", "relation references merged tombstone " + id +
+                                  ": " + relationText(r));
     };
     checkEnd(r.subject, subject);
     checkEnd(r.object, object);
     if (subject != nullptr) referenced.insert(subject);
     if (object != nullptr) referenced.insert(object);
     if (r.subject == r.object)
-      errors.push_back("self relation: " + relationText(r));
+      error("relations.tsv", "self relation: " + relationText(r));
     if (duplicate[i])
-      errors.push_back("duplicate relation: " + relationText(r));
+      error("relations.tsv", "duplicate relation: " + relationText(r));
     if (!match) continue;
     if (!inStoredOrder(*match->verb, r.subject, r.object))
-      errors.push_back(
-          "non-canonical symmetric relation (subject must sort first): " +
-          relationText(r));
+      error("relations.tsv",
+            "non-canonical symmetric relation (subject must sort first): " +
+                relationText(r));
     if (subject == nullptr || object == nullptr) continue;
     std::string problem =
         domainRangeProblem(r, *subject, *object, *match->verb);
-    if (!problem.empty()) warnings.push_back(std::move(problem));
+    if (!problem.empty()) warn("relations.tsv", std::move(problem));
   }
 
   for (std::string& message : findCycles(store.relations))
-    errors.push_back(std::move(message));
+    error("relations.tsv", std::move(message));
 
   std::unordered_set<std::string_view> typeNames;
   for (const TypeDecl& type : store.types) typeNames.insert(type.name);
   for (const Entity& entity : store.entities) {
     bool live = !isTombstone(entity);
+    const std::string entityFile = "entities/" + entity.file + ".md";
     if (live && entity.type != kPreferenceType && !referenced.contains(&entity))
-      warnings.push_back("orphan entity: " + entity.id);
+      warn(entityFile, "orphan entity: " + entity.id);
     if (entity.id != entity.file)
-      warnings.push_back("entity id " + entity.id + " differs from filename " +
-                         entity.file + ".md");
+      warn(entityFile, "entity id " + entity.id + " differs from filename " +
+                           entity.file + ".md");
     if (live && !typeNames.contains(entity.type))
-      warnings.push_back("entity " + entity.id +
-                         " has type not in schema: " + entity.type);
+      warn(entityFile,
+           "entity " + entity.id + " has type not in schema: " + entity.type);
   }
 
   std::string text;
-  for (const std::string& e : errors) text += "error: " + e + "\n";
-  for (const std::string& w : warnings) text += "warning: " + w + "\n";
+  for (const LintFinding& e : errors) text += "error: " + e.text + "\n";
+  for (const LintFinding& w : warnings) text += "warning: " + w.text + "\n";
   text += std::to_string(errors.size()) + " errors, " +
           std::to_string(warnings.size()) + " warnings";
   return {std::move(text), errors.size(), warnings.size(), std::move(errors),

@@ -12,12 +12,19 @@
 
 namespace vetkar {
 
+// One line of the report: the file it is about ("" when the text names it)
+// and the text after "error: " or "warning: ".
+struct LintFinding {
+  std::string file;
+  std::string text;
+};
+
 struct LintReport {
   std::string text;  // "error: " lines, "warning: " lines, then the counts
   size_t errors = 0;
   size_t warnings = 0;
-  std::vector<std::string> errorMessages;  // in the order of the text
-  std::vector<std::string> warningMessages;
+  std::vector<LintFinding> errorFindings;  // in the order of the text
+  std::vector<LintFinding> warningFindings;
 };
 
 // Reads the Store and changes nothing. The text ends with the line

@@ -245,10 +245,15 @@ Json prefsSchema() {
 ToolOutput lintOutput(Store& store, bool clean, bool suggest) {
   LintRun run = runLint(store, clean, suggest);
   Json findings = Json::array();
-  for (const std::string& message : run.report.errorMessages)
-    findings.push_back(Json{{"level", "error"}, {"text", message}});
-  for (const std::string& message : run.report.warningMessages)
-    findings.push_back(Json{{"level", "warning"}, {"text", message}});
+  auto add = [&](const char* level, const LintFinding& finding) {
+    findings.push_back(Json{{"level", level},
+                            {"file", orNull(finding.file)},
+                            {"text", finding.text}});
+  };
+  for (const LintFinding& finding : run.report.errorFindings)
+    add("error", finding);
+  for (const LintFinding& finding : run.report.warningFindings)
+    add("warning", finding);
   return {formatLintRun(run), Json{{"errors", run.report.errors},
                                    {"warnings", run.report.warnings},
                                    {"findings", findings},
@@ -262,6 +267,7 @@ Json lintSchema() {
        {"warnings", integerType()},
        {"findings",
         arrayOf(objectOf({{"level", {{"enum", {"error", "warning"}}}},
+                          {"file", stringOrNull()},
                           {"text", stringType()}}))},
        {"changes", arrayOf(stringType())},
        {"suggestions", arrayOf(stringType())}});

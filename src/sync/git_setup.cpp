@@ -11,11 +11,13 @@
 
 namespace vetkar {
 
-const char kGitAttributes[] =
+namespace {
+
+// The merge driver of each data file, and no whitespace complaint about the
+// "aliases: " line, which ends in a space for an entity without aliases.
+constexpr char kGitAttributes[] =
     "/relations.tsv merge=vetkar-relations\n"
     "/entities/*.md merge=vetkar-entity whitespace=-blank-at-eol\n";
-
-namespace {
 
 constexpr char kGitIgnore[] = "*.tmp\n*.old\n";
 
@@ -60,8 +62,8 @@ std::string updateFile(const std::string& dir, const std::string& name,
   return name + ": written";
 }
 
-}  // namespace
-
+// The command line git runs for a driver: the program quoted for git's
+// shell, then its arguments.
 std::string driverCommand(const std::string& program, const std::string& kind) {
   // git hands the command to a POSIX shell, on Windows too, which reads a
   // path with "/" best.
@@ -74,6 +76,8 @@ std::string driverCommand(const std::string& program, const std::string& kind) {
   quoted += "'";
   return quoted + " merge-driver " + kind + " %O %A %B %P";
 }
+
+}  // namespace
 
 std::string gitSetup(const std::string& dir, const std::string& program) {
   GitResult inside = runGit(dir, {"rev-parse", "--is-inside-work-tree"});

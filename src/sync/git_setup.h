@@ -7,21 +7,12 @@
 
 namespace vetkar {
 
-// The lines the data directory's .gitattributes must hold: the merge driver
-// of each data file, and no whitespace complaint about the "aliases: " line
-// an entity without aliases ends with a space.
-extern const char kGitAttributes[];
-
 // Writes or completes dir/.gitattributes and dir/.gitignore (which keeps out
-// the "*.tmp" and "*.old" files an interrupted write can leave), and registers both drivers in
-// the repository's config to run `program`. Lines of the user's own in
-// either file stay. Outside a git work tree fails before writing anything.
-// The caller holds the data directory's lock exclusively. Returns one line
-// per file and driver.
+// the "*.tmp" and "*.old" files an interrupted write can leave), and registers
+// both drivers in the repository's config to run `program`. Lines of the user's
+// own in either file stay. Outside a git work tree fails before writing
+// anything. The caller holds the data directory's lock exclusively. Returns one
+// line per file and driver.
 std::string gitSetup(const std::string& dir, const std::string& program);
-
-// The command line git runs for a driver: the program quoted for git's
-// shell, then its arguments.
-std::string driverCommand(const std::string& program, const std::string& kind);
 
 }  // namespace vetkar

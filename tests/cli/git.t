@@ -67,6 +67,23 @@ git-setup outside a git work tree writes nothing:
   relations.tsv
   schema.md
 
+In a work tree, lines of the user's own in either file stay, and an older
+vetkar line for one of the same paths gives way:
+
+  $ git init -q ../elsewhere
+  $ printf '*.png binary\n/relations.tsv merge=vetkar-relations -text\n' > ../elsewhere/.gitattributes
+  $ printf 'scratch/' > ../elsewhere/.gitignore
+  $ vetkar --dir ../elsewhere git-setup | head -n 2
+  .gitattributes: written
+  .gitignore: written
+  $ cat ../elsewhere/.gitattributes ../elsewhere/.gitignore
+  *.png binary
+  /relations.tsv merge=vetkar-relations
+  /entities/*.md merge=vetkar-entity whitespace=-blank-at-eol
+  scratch/
+  *.tmp
+  *.old
+
 Inside one it writes the attributes and the ignore file and registers the
 drivers with the path of this vetkar; again, it changes nothing.
 

@@ -81,6 +81,7 @@ class Record:
         self.syncs = 0
         self.gave_up = 0      # syncs that ran out of retries
         self.merging = 0      # syncs that merged what another clone pushed
+        self.retried = 0      # syncs whose push was refused, then went on
         self.failures = []
 
     def fail(self, text):
@@ -157,7 +158,10 @@ def sync(binary, data_dir, clone, record, must_succeed):
     status, out, err = vetkar(binary, data_dir, "sync", check=False)
     with record.lock:
         record.syncs += 1
-        record.merging += "\nmerged " in "\n" + out
+        merges = ("\n" + out).count("\nmerged ")
+        record.merging += merges > 0
+        # A refused push is followed by another merge before the next push.
+        record.retried += merges > 1
     if status == 0:
         marked = has_markers(data_dir)
         if marked:
@@ -271,8 +275,8 @@ def main():
             problems.append(f"lost relations: {lost[:5]}")
         print(f"clones {options.clones}, agents {options.agents} each, "
               f"writes {record.writes}, syncs {record.syncs} "
-              f"({record.merging} merged, {record.gave_up} gave up after "
-              f"their retries), "
+              f"({record.merging} merged, {record.retried} pushed again after "
+              f"a refusal, {record.gave_up} gave up after their retries), "
               f"relations {len(present)} (expected {len(expected)}), "
               f"merges {len(record.merged)}, lost {len(lost)}")
         if not record.writes or not expected or not record.merged:
