@@ -182,17 +182,15 @@ const std::vector<Tool>& tools() {
        [](ToolCall& call) {
          const Json& a = call.arguments;
          std::string subject = text(a, "subject"), object = text(a, "object");
-         std::string verb = a.contains("verb") ? text(a, "verb") : "";
+         std::string verb =
+             a.contains("verb") ? text(a, "verb") : std::string(kRelatesTo);
+         // Two words are the command line's own form of the default verb.
          std::vector<std::string> words{"link", subject};
-         if (a.contains("verb") || a.contains("note"))
-           words.push_back(verb.empty() ? std::string(kRelatesTo) : verb);
+         if (a.contains("verb") || a.contains("note")) words.push_back(verb);
          words.push_back(object);
          if (a.contains("note")) words.push_back(text(a, "note"));
          std::string output = runRow(call, words);
-         return relationOutput(
-             output, call.store, words[1],
-             words.size() > 3 ? words[2] : std::string(kRelatesTo),
-             words.size() > 3 ? words[3] : words[2], true);
+         return relationOutput(output, call.store, subject, verb, object, true);
        },
        relationSchema},
       {"unlink",

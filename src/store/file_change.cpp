@@ -123,6 +123,10 @@ void FileChange::commit() {
       folders.push_back(parent);
   }
   for (const std::string& folder : folders) platform::syncDirectory(folder);
+  // The change is on disk: the old texts are no longer needed, and what a
+  // killed run left at those names goes with them.
+  for (const Step& step : steps_)
+    platform::removeFileQuietly(oldName(step.path));
 }
 
 void FileChange::undo() noexcept {
