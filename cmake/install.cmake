@@ -20,6 +20,9 @@ endif()
 find_program(SCDOC_EXECUTABLE scdoc)
 find_program(GZIP_EXECUTABLE gzip)
 set(VETKAR_MAN_PAGES vetkar.1 vetkar.5)
+if(TARGET vetkar-mcp)
+  list(APPEND VETKAR_MAN_PAGES vetkar-mcp.1)
+endif()
 if(SCDOC_EXECUTABLE)
   set(VETKAR_MAN_OUTPUTS)
   foreach(page IN LISTS VETKAR_MAN_PAGES)
@@ -78,19 +81,48 @@ if(PKG_CONFIG_FOUND)
 endif()
 set(VETKAR_BASH_COMPLETION_DIR ${bash_completion_dir} CACHE STRING
     "Where the bash completion is installed (relative to the prefix or absolute)")
-set(VETKAR_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions CACHE STRING
-    "Where the zsh completion _vetkar is installed")
+# zsh has no pkg-config file. Debian's zsh looks in
+# /usr/share/zsh/vendor-completions for the completions of packages and in
+# /usr/local/share/zsh/site-functions for local ones, and most other systems'
+# zsh in <prefix>/share/zsh/site-functions; so the default, left empty, is
+# decided when installing: vendor-completions under /usr (the Debian package,
+# or --prefix /usr), site-functions under any other prefix.
+set(VETKAR_ZSH_COMPLETION_DESTINATION "" CACHE STRING
+    "Where the zsh completion _vetkar is installed (empty: by the prefix, see cmake/install.cmake)")
 set(VETKAR_FISH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d CACHE STRING
     "Where the fish completion vetkar.fish is installed")
 
 install(FILES completions/vetkar.bash DESTINATION ${VETKAR_BASH_COMPLETION_DIR}
         RENAME vetkar)
-install(FILES completions/_vetkar DESTINATION ${VETKAR_ZSH_COMPLETION_DIR})
+if(VETKAR_ZSH_COMPLETION_DESTINATION)
+  install(FILES completions/_vetkar DESTINATION ${VETKAR_ZSH_COMPLETION_DESTINATION})
+else()
+  install(CODE [[
+    set(vetkar_zsh_completion_dir share/zsh/site-functions)
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+      set(vetkar_zsh_completion_dir share/zsh/vendor-completions)
+    endif()]])
+  install(FILES completions/_vetkar DESTINATION "\${vetkar_zsh_completion_dir}")
+endif()
 install(FILES completions/vetkar.fish DESTINATION ${VETKAR_FISH_COMPLETION_DIR})
 
-# --- licence -----------------------------------------------------------------
-# Where Debian looks for a package's licence, and a plain place elsewhere.
+# --- licence and changelog ---------------------------------------------------
+# Where Debian looks for a package's licence and changes, and a plain place
+# elsewhere. The changelog is written in Debian's changelog format, which
+# dpkg-parsechangelog and lintian read, and shipped compressed as Debian
+# ships it; without gzip it is left out (the packaging tests insist on it).
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+if(GZIP_EXECUTABLE)
+  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(
+    OUTPUT ${changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/doc
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog > ${changelog}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog
+    VERBATIM)
+  add_custom_target(changelog ALL DEPENDS ${changelog})
+  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # --- Debian package ---------------------------------------------------------
 set(VETKAR_PACKAGE_MAINTAINER "vetkar maintainers <maintainers@vetkar.invalid>"
@@ -129,18 +161,19 @@ if(VETKAR_BUILD_TESTS AND UNIX)
   file(GLOB VETKAR_PACKAGING_TRANSCRIPTS CONFIGURE_DEPENDS tests/packaging/*.t)
   foreach(transcript IN LISTS VETKAR_PACKAGING_TRANSCRIPTS)
     get_filename_component(name "${transcript}" NAME_WE)
-    if(name STREQUAL "deb" AND NOT DPKG_DEB_EXECUTABLE)
-      message(STATUS "dpkg-deb not found: the Debian package test is left out")
+    if(name MATCHES "^deb" AND NOT DPKG_DEB_EXECUTABLE)
+      message(STATUS "dpkg-deb not found: the Debian package test ${name}.t is left out")
       continue()
     endif()
     add_test(NAME packaging.${name}
              COMMAND ${CRAM_EXECUTABLE} --shell=/bin/bash --quiet "${transcript}")
     set_tests_properties(packaging.${name} PROPERTIES
+      SKIP_REGULAR_EXPRESSION "# Ran 1 tests, 1 skipped"
       ENVIRONMENT "VETKAR=$<TARGET_FILE:vetkar>;VETKAR_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};VETKAR_BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR};VETKAR_MCP_BUILT=$<TARGET_EXISTS:vetkar-mcp>")
   endforeach()
-  # Both run the install rules over the build tree, which writes the build's
+  # They run the install rules over the build tree, which writes the build's
   # install manifest; one at a time.
-  foreach(name IN ITEMS install deb)
+  foreach(name IN ITEMS install deb deb-installed)
     if(TEST packaging.${name})
       set_tests_properties(packaging.${name} PROPERTIES RESOURCE_LOCK install-rules)
     endif()

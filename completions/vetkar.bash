@@ -8,7 +8,7 @@
 # the id lookup globs only the names that start with the word being typed,
 # so it stays quick on a memory of 100,000 entities.
 
-_vetkar_commands="init context new label alias unalias link unlink rel who find path rm merge prefs lint git-setup sync merge-driver"
+_vetkar_commands="init context new label alias unalias body link unlink rel who find path show list rm merge prefs lint git-setup sync merge-driver help"
 
 # Removes shell quoting from a word as typed (enough for paths: quotes,
 # backslash escapes and a leading ~/) without evaluating it.
@@ -182,6 +182,7 @@ _vetkar() {
   if [[ $cur == -* ]]; then
     case $command in
       rm) _vetkar_add_words "--cascade --dir" "$cur" ;;
+      list) _vetkar_add_words "--all --dir" "$cur" ;;
       lint) _vetkar_add_words "--clean --suggest --dir" "$cur" ;;
       sync) _vetkar_add_words "--message --dir" "$cur" ;;
       *) _vetkar_add_words "--dir" "$cur" ;;
@@ -190,7 +191,7 @@ _vetkar() {
   fi
 
   case $command:$position in
-    label:1 | alias:1 | unalias:1 | rel:1 | merge:[12] | path:[12] | unlink:[13] | who:2 | link:1)
+    label:1 | alias:1 | unalias:1 | body:1 | rel:1 | show:1 | merge:[12] | path:[12] | unlink:[13] | who:2 | link:1)
       _vetkar_add_ids "$dir" "$cur"
       ;;
     unlink:2 | who:1)
@@ -198,6 +199,9 @@ _vetkar() {
       ;;
     new:2)
       _vetkar_add_schema_names "$dir" type "$cur"
+      ;;
+    help:1)
+      _vetkar_add_words "$_vetkar_commands" "$cur"
       ;;
     merge-driver:1)
       _vetkar_add_words "relations entity" "$cur"
@@ -226,6 +230,16 @@ _vetkar() {
       done
       ((ids == 0)) && _vetkar_add_ids "$dir" "$cur"
       ((ids > 0 && cascade == 0)) && _vetkar_add_words "--cascade" "$cur"
+      ;;
+    list:*)
+      # One type, and --all before or after it.
+      local types=0 all=0
+      for ((i = 1; i < ${#args[@]}; i++)); do
+        ((i == position)) && continue
+        if [[ ${args[i]} == --all ]]; then all=1; else ((types++)); fi
+      done
+      ((types == 0)) && _vetkar_add_schema_names "$dir" type "$cur"
+      ((all == 0)) && _vetkar_add_words "--all" "$cur"
       ;;
     lint:*)
       local -a unused=()

@@ -80,7 +80,7 @@ function __vetkar_complete
     set -l dir $line[1]
     set -l args $line[2..-1]
     set -l current (commandline -ct)
-    set -l commands init context new label alias unalias link unlink rel who find path rm merge prefs lint git-setup sync merge-driver
+    set -l commands init context new label alias unalias body link unlink rel who find path show list rm merge prefs lint git-setup sync merge-driver help
 
     if test (count $args) -eq 0
         if string match -q -- '-*' $current
@@ -97,6 +97,8 @@ function __vetkar_complete
         switch $command
             case rm
                 printf '%s\n' --cascade --dir
+            case list
+                printf '%s\n' --all --dir
             case lint
                 printf '%s\n' --clean --suggest --dir
             case sync
@@ -110,12 +112,14 @@ function __vetkar_complete
     # position is the number of words before the one being typed, the
     # command word included, so the first argument is at 1.
     switch $command:$position
-        case label:1 alias:1 unalias:1 rel:1 link:1 merge:1 merge:2 path:1 path:2 unlink:1 unlink:3 who:2
+        case label:1 alias:1 unalias:1 body:1 rel:1 show:1 link:1 merge:1 merge:2 path:1 path:2 unlink:1 unlink:3 who:2
             __vetkar_ids $dir $current
         case unlink:2 who:1
             __vetkar_schema_names $dir verb
         case new:2
             __vetkar_schema_names $dir type
+        case help:1
+            printf '%s\n' $commands
         case merge-driver:1
             printf '%s\n' relations entity
         case link:2
@@ -136,6 +140,13 @@ function __vetkar_complete
             else if not contains -- --cascade $others
                 echo --cascade
             end
+        case 'list:*'
+            # One type, and --all before or after it.
+            set -l others $args[2..-1]
+            if not string match -qv -- --all $others
+                __vetkar_schema_names $dir type
+            end
+            contains -- --all $others; or echo --all
         case 'lint:*'
             for option in --clean --suggest
                 contains -- $option $args; or echo $option

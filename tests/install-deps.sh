@@ -6,8 +6,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev python3-cram git nlohmann-json3-dev)
-# Manual pages, the shell completions and their tests, the Debian package.
-packages+=(scdoc pkg-config bash-completion zsh fish man-db dpkg-dev file)
+# Manual pages, the shell completions and their tests, the Debian package
+# and its checker.
+packages+=(scdoc pkg-config bash-completion zsh fish man-db dpkg-dev file lintian strace)
 packages+=("$@")
 
 missing=()

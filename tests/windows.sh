@@ -44,12 +44,6 @@ export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# The SDK client of the MCP test runs on this side and starts vetkar-mcp.exe
-# through wine.
-if [ ! -d tests/mcp/node_modules ]; then
-  step "npm ci" sh -c 'cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error'
-fi
-
 step configure cmake --preset windows >/dev/null
 step build cmake --build --preset windows -j "$jobs"
 
@@ -78,12 +72,22 @@ step "tests under wine" ctest --preset windows -j "$jobs"
 
 (cd "$build" && step package cpack -G ZIP >/dev/null)
 zip=$(ls "$build"/vetkar-*-windows-amd64.zip)
-python3 - "$zip" <<'EOF'
+# The server is packed, and its README section kept, exactly when it is built.
+mcp_built=0
+[ -e "$build/vetkar-mcp.exe" ] && mcp_built=1
+python3 - "$zip" "$mcp_built" <<'EOF'
 import sys, zipfile
-names = {name.split("/", 1)[-1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
-wanted = {"vetkar.exe", "vetkar-mcp.exe", "README.md", "LICENSE"}
+archive = zipfile.ZipFile(sys.argv[1])
+members = {name.split("/", 1)[-1]: name for name in archive.namelist()}
+names = set(members)
+wanted = {"vetkar.exe", "README.txt", "LICENSE"}
+if sys.argv[2] == "1":
+    wanted.add("vetkar-mcp.exe")
 missing = wanted - names
 if missing:
     sys.exit(f"{sys.argv[1]} lacks {', '.join(sorted(missing))}")
+readme = archive.read(members["README.txt"]).decode()
+if ("vetkar-mcp.exe" in names) != ("vetkar-mcp.exe" in readme):
+    sys.exit(f"{sys.argv[1]}: README.txt and the programs packed disagree about vetkar-mcp.exe")
 print(f"windows: packed {sys.argv[1]}: {', '.join(sorted(n for n in names if n))}")
 EOF

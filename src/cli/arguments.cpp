@@ -21,18 +21,42 @@ std::string joinArguments(const std::vector<std::string>& arguments,
   return join(arguments, " ", first);
 }
 
+namespace {
+
+// The arguments after the command word other than `flag`, in order; sets
+// `present` when `flag` stands among them.
+std::vector<std::string> wordsBesideFlag(
+    const std::vector<std::string>& arguments, std::string_view flag,
+    bool& present) {
+  std::vector<std::string> words;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == flag)
+      present = true;
+    else
+      words.push_back(arguments[i]);
+  }
+  return words;
+}
+
+}  // namespace
+
 RmArguments parseRmArguments(const std::vector<std::string>& arguments,
                              std::string_view usage) {
   RmArguments parsed;
-  std::vector<std::string> positional;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--cascade")
-      parsed.cascade = true;
-    else
-      positional.push_back(arguments[i]);
-  }
-  if (positional.size() != 1) failUsage(usage);
-  parsed.id = positional[0];
+  std::vector<std::string> words =
+      wordsBesideFlag(arguments, "--cascade", parsed.cascade);
+  if (words.size() != 1) failUsage(usage);
+  parsed.id = words[0];
+  return parsed;
+}
+
+ListOptions parseListArguments(const std::vector<std::string>& arguments,
+                               std::string_view usage) {
+  ListOptions parsed;
+  std::vector<std::string> words =
+      wordsBesideFlag(arguments, "--all", parsed.all);
+  if (words.size() > 1) failUsage(usage);
+  if (!words.empty()) parsed.type = words[0];
   return parsed;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "query/list.h"
+
 namespace vetkar {
 
 // Raises "usage: vetkar " + usage: the one way a command's arguments are
@@ -37,6 +39,11 @@ RmArguments parseRmArguments(const std::vector<std::string>& arguments,
 // the whole text, within 64 bits. Anything else raises
 // "maxdepth must be an integer: " followed by the text.
 int64_t parseMaxDepth(const std::string& text);
+
+// "--all" may stand anywhere and be repeated; at most one other word, the
+// type, else failUsage(usage).
+ListOptions parseListArguments(const std::vector<std::string>& arguments,
+                               std::string_view usage);
 
 struct LintArguments {
   bool clean = false;

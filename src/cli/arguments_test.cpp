@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "core/testing.h"
+#include "core/text.h"
 
 namespace vetkar {
 namespace {
@@ -48,6 +49,29 @@ TEST(Arguments, RmTakesOneIdAndCascadeAnywhere) {
        {std::vector<std::string>{"rm", "--cascade"}, {"rm", "a", "b"}, {"rm"}})
     EXPECT_EQ(testing::raisedMessage([&] { parseRmArguments(bad, usage); }),
               "usage: vetkar rm <id> [--cascade]");
+}
+
+TEST(Arguments, ListTakesATypeAndAllAnywhere) {
+  std::string_view usage = findCommand("list")->usage;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string type;
+    bool all;
+  } cases[] = {
+      {{"list"}, "", false},
+      {{"list", "person"}, "person", false},
+      {{"list", "--all"}, "", true},
+      {{"list", "--all", "person", "--all"}, "person", true},
+  };
+  for (const Case& c : cases) {
+    ListOptions options = parseListArguments(c.arguments, usage);
+    EXPECT_EQ(options.type, c.type) << join(c.arguments, " ");
+    EXPECT_EQ(options.all, c.all) << join(c.arguments, " ");
+  }
+  EXPECT_EQ(testing::raisedMessage([&] {
+              parseListArguments({"list", "person", "--all", "project"}, usage);
+            }),
+            "usage: vetkar list [type] [--all]");
 }
 
 TEST(Arguments, LintAcceptsOnlyItsOptions) {

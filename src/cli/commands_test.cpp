@@ -82,6 +82,51 @@ TEST(CommandTable, HelpLinesAreSpacesOnlyWithNoTrailingSpace) {
   }
 }
 
+// Every command's own help: its usage first, then lines that fit a
+// terminal, and an exit status.
+TEST(CommandTable, EveryRowHasItsOwnHelp) {
+  for (const CommandRow& row : commandTable()) {
+    EXPECT_FALSE(row.details.empty()) << row.name;
+    std::string text = commandHelpText(row);
+    EXPECT_TRUE(startsWith(text, "usage: vetkar " + std::string(row.usage) +
+                                     "\n\n" +
+                                     std::string(splitLines(row.details)[0])))
+        << text;
+    std::vector<std::string_view> lines = splitLines(text);
+    EXPECT_TRUE(startsWith(lines.back(), "exit status: ")) << text;
+    for (std::string_view line : lines) {
+      EXPECT_LE(line.size(), 76u) << row.name << ": " << line;
+      EXPECT_EQ(line.find('\t'), std::string_view::npos) << line;
+      EXPECT_FALSE(endsWith(line, " ")) << row.name << ": " << line;
+    }
+  }
+}
+
+TEST(CommandTable, SimilarCommandsAreOneOrTwoEditsAway) {
+  struct Case {
+    const char* word;
+    std::vector<std::string_view> similar;
+  } cases[] = {
+      {"lnk", {"link"}},    // a byte left out
+      {"liink", {"link"}},  // one too many
+      {"lnik", {"link"}},   // two neighbours swapped
+      {"mrege", {"merge"}},
+      {"lit", {"list", "lint"}},  // two at the same distance, table order
+      {"lin", {"link", "lint"}},
+      {"shwo", {"show"}},
+      {"fnd", {"find"}},
+      {"rn", {"rm"}},
+      {"ab", {}},  // two edits, but only two bytes: no guess
+      {"x", {}},
+      {"", {}},
+      {"frobnicate", {}},
+      {"Link", {"link"}},
+      {"unlnik", {"unlink"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(similarCommands(c.word), c.similar) << c.word;
+}
+
 TEST(CommandTable, ExclusiveLockOnlyForWrites) {
   struct Case {
     std::vector<std::string> arguments;
@@ -95,6 +140,9 @@ TEST(CommandTable, ExclusiveLockOnlyForWrites) {
       {{"lint", "--suggest"}, false},
       {{"lint", "--suggest", "--clean"}, true},
       {{"help"}, false},
+      {{"body", "a"}, true},
+      {{"show", "a"}, false},
+      {{"list", "--all"}, false},
   };
   for (const Case& c : cases) {
     const CommandRow* row = findCommand(c.arguments[0]);

@@ -40,7 +40,37 @@ std::string buildHelpText() {
   return text;
 }
 
+// What a run of the row needs of the data directory and may do to it.
+std::string_view dataDirLine(Access access) {
+  switch (access) {
+    case Access::noDataDir:
+      return "data dir: not needed";
+    case Access::dataDir:
+    case Access::writes:
+      return "data dir: required (--dir <path> or VETKAR_DIR)";
+    case Access::reads:
+      return "data dir: required (--dir <path> or VETKAR_DIR), read only";
+    case Access::writesWithClean:
+      return "data dir: required (--dir <path> or VETKAR_DIR), changed only "
+             "with --clean";
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string commandHelpText(const CommandRow& row) {
+  std::string text = "usage: vetkar " + std::string(row.usage) + "\n\n";
+  for (std::string_view line : splitLines(row.details)) {
+    text += line;
+    text += '\n';
+  }
+  text += "\n";
+  text += dataDirLine(row.access);
+  text += "\nexit status: ";
+  text += row.exitStatus.empty() ? kFailureExitStatus : row.exitStatus;
+  return text;
+}
 
 std::string_view helpText() {
   static const std::string kText = buildHelpText();

@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/front_end.h"
+#include "cli/help.h"
 #include "core/error.h"
 #include "core/model.h"
 #include "platform/platform.h"
@@ -30,6 +31,25 @@ const CommandRow* commandFor(const std::vector<std::string>& arguments) {
   return findCommand(word);
 }
 
+// "unknown command: " + word + " (try --help)", and on a line of its own the
+// commands it is a slip for, if any.
+std::string unknownCommandMessage(const std::string& word) {
+  std::string message = "unknown command: " + word + " (try --help)";
+  std::vector<std::string_view> similar = similarCommands(word);
+  for (size_t i = 0; i < similar.size(); ++i) {
+    message += i == 0                    ? "\n  did you mean "
+               : i + 1 == similar.size() ? " or "
+                                         : ", ";
+    message += similar[i];
+  }
+  if (!similar.empty()) message += "?";
+  return message;
+}
+
+bool asksForHelp(const std::string& argument) {
+  return argument == "--help" || argument == "-h";
+}
+
 }  // namespace
 
 std::unique_ptr<platform::DirectoryLock> lockDataDir(const std::string& dir,
@@ -47,11 +67,20 @@ std::unique_ptr<platform::DirectoryLock> lockDataDir(const std::string& dir,
 void run(const std::string& dir, const std::vector<std::string>& arguments,
          const std::string& currentDirectory, RunResult& result) {
   const CommandRow* row = commandFor(arguments);
+  // A command word followed by --help asks about the command, and nothing
+  // else on the line counts; the option spellings of help and version are
+  // no command word.
+  if (row != nullptr && arguments.size() > 1 && arguments[0] == row->name &&
+      asksForHelp(arguments[1])) {
+    result.output = commandHelpText(*row);
+    return;
+  }
+  std::string input;
   auto call = [&](Store* store) {
     // No word at all reaches help, which needs nothing.
     if (row->needed > 0) requireArgs(arguments, row->needed, row->usage);
-    CommandCall call{*row,  arguments,    dir, currentDirectory,
-                     store, result.status};
+    CommandCall call{*row,  arguments,     dir,  currentDirectory,
+                     store, result.status, input};
     return row->handler(call);
   };
   if (row != nullptr && row->access == Access::noDataDir) {
@@ -63,12 +92,16 @@ void run(const std::string& dir, const std::vector<std::string>& arguments,
     result.output = call(nullptr);
     return;
   }
+  if (row != nullptr && row->readsInput) {
+    // Arguments that cannot run are refused before waiting for the input.
+    requireArgs(arguments, row->needed, row->usage);
+    input = platform::readAllStandardInput();
+  }
   runOnStore(
       dir, row != nullptr && needsExclusiveLock(*row, arguments),
       [&](Store& store) {
         // Only now, so that a broken data directory is reported first.
-        if (row == nullptr)
-          fail("unknown command: " + arguments[0] + " (try --help)");
+        if (row == nullptr) fail(unknownCommandMessage(arguments[0]));
         return call(&store);
       },
       result);

@@ -290,6 +290,13 @@ std::string executablePath();
 // or when it cannot be read.
 size_t readStandardInput(char* buffer, size_t size);
 
+// All of standard input, up to its end, as bytes (Windows: text typed into
+// a console comes as UTF-8, up to a line that starts with Ctrl+Z). Unlike
+// readStandardInput, a failed read is no end: it raises IoError naming
+// "standard input", so that a closed or broken input never passes for an
+// empty one.
+std::string readAllStandardInput();
+
 void writeStandardOutput(std::string_view text);
 void writeStandardError(std::string_view text);
 

@@ -726,6 +726,20 @@ size_t readStandardInput(char* buffer, size_t size) {
   }
 }
 
+std::string readAllStandardInput() {
+  std::string text;
+  char buffer[65536];
+  while (true) {
+    ssize_t got = ::read(0, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      raise("standard input", errno);
+    }
+    if (got == 0) return text;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+}
+
 void writeStandardOutput(std::string_view text) { writeToStream(1, text); }
 
 void writeStandardError(std::string_view text) { writeToStream(2, text); }

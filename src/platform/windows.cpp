@@ -1254,6 +1254,47 @@ size_t readStandardInput(char* buffer, size_t size) {
   return got;
 }
 
+std::string readAllStandardInput() {
+  HANDLE stream = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE)
+    raise("standard input", ERROR_INVALID_HANDLE);
+  DWORD mode = 0;
+  if (::GetConsoleMode(stream, &mode)) {
+    // A console hands out UTF-16 whatever its code page is; a line that
+    // starts with Ctrl+Z ends the input, as it does for Windows's own tools.
+    std::wstring typed;
+    wchar_t buffer[4096];
+    while (true) {
+      DWORD got = 0;
+      if (!::ReadConsoleW(stream, buffer, 4096, &got, nullptr))
+        raise("standard input", ::GetLastError());
+      if (got == 0) break;
+      typed.append(buffer, got);
+      size_t end = typed.find(L"\x1a");
+      if (end != std::wstring::npos && (end == 0 || typed[end - 1] == L'\n')) {
+        typed.resize(end);
+        break;
+      }
+    }
+    return narrow(typed);
+  }
+  // Files and pipes give their bytes as they are.
+  std::string text;
+  char buffer[65536];
+  while (true) {
+    DWORD got = 0;
+    if (!::ReadFile(stream, buffer, sizeof buffer, &got, nullptr)) {
+      DWORD error = ::GetLastError();
+      // The writing end of a pipe was closed: that is its end.
+      if (error == ERROR_BROKEN_PIPE) break;
+      raise("standard input", error);
+    }
+    if (got == 0) break;
+    text.append(buffer, got);
+  }
+  return text;
+}
+
 void writeStandardOutput(std::string_view text) {
   writeToStream(STD_OUTPUT_HANDLE, text);
 }

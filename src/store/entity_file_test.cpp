@@ -47,6 +47,32 @@ TEST(EntityFile, LenientReading) {
   EXPECT_EQ(e.redirect, "");
 }
 
+// A body given on its own (set through a front end) takes the form the
+// parser gives a body read from a file, and a saved body of that form reads
+// back as it is.
+TEST(EntityFile, NormalizedBody) {
+  struct Case {
+    const char* given;
+    const char* body;
+  } cases[] = {
+      {"", ""},
+      {"\r\n\n\r", ""},
+      {"one line", "one line"},
+      {"\n\r\n  indented\r\n\r\nlast\n\n", "  indented\n\nlast"},
+      {"a\rb\r\nc", "a\rb\nc"},
+      {"trailing spaces  \r\n", "trailing spaces  "},
+      {"\r\nends in cr\r", "ends in cr"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bodyAsRead(c.given), c.body) << c.given;
+    Entity e;
+    e.id = "a";
+    e.type = "t";
+    e.body = bodyAsRead(c.given);
+    EXPECT_EQ(parseEntity(formatEntity(e), "a").body, c.body) << c.given;
+  }
+}
+
 TEST(EntityFile, EmptyLabelBecomesTheId) {
   EXPECT_EQ(parseEntity("---\nid: a\ntype: t\nlabel:\n---", "a").label, "a");
 }

@@ -5,7 +5,7 @@ line feed, as on every other system, and no carriage return ever appears.
 
   $ vetkar --help > help.txt
   $ wc -l < help.txt
-  35
+  38
   $ tr -dc '\r' < help.txt | wc -c
   0
   $ tail -c 2 help.txt | od -An -c

@@ -18,12 +18,15 @@ so an empty line follows it. No data directory is needed.
     label <id> <new label>        change label
     alias <id> <alias>            add alias
     unalias <id> <alias>          remove alias
+    body <id>                     replace entity body with standard input
     link <s> [verb] <o> [note]    add relation (default verb: relates-to)
     unlink <s> <verb> <o>         remove relation
     rel <id>                      all relations of an entity
     who <verb> <id>               subjects having <verb> relation to id
     find <text>                   search ids, labels, aliases, bodies, notes
     path <a> <b> [maxdepth=4]     shortest undirected path
+    show <id>                     print entity file
+    list [type] [--all]           list entities: id [type] label
     rm <id> [--cascade]           delete entity; refuses if it has relations
                                   (--cascade removes them too), if it is the only
                                   applies-to target of a preference, if tombstones
@@ -46,7 +49,7 @@ Every spelling of help gives the same bytes, whatever follows it.
 
   $ vetkar > help.txt
   $ wc -l < help.txt
-  35
+  38
   $ for words in "--help" "-h" "help" "help me please" "--dir nowhere --help"; do
   >   vetkar $words | cmp - help.txt && echo "same: $words"
   > done

@@ -46,13 +46,16 @@ Command words, and the options that may stand before them:
 
   $ comp vetkar ''
   alias
+  body
   context
   find
   git-setup
+  help
   init
   label
   link
   lint
+  list
   merge
   merge-driver
   new
@@ -60,6 +63,7 @@ Command words, and the options that may stand before them:
   prefs
   rel
   rm
+  show
   sync
   unalias
   unlink
@@ -68,6 +72,7 @@ Command words, and the options that may stand before them:
   label
   link
   lint
+  list
   $ comp vetkar -
   --dir
   --help
@@ -172,6 +177,34 @@ that are not given yet, and nothing for free text.
   --clean
   $ comp vetkar --dir mem find ''
 
+show and body take an id; list a type and --all, each once, in any order;
+help a command word.
+
+  $ comp vetkar --dir mem show a
+  alex
+  alice
+  $ comp vetkar --dir mem body n
+  notes-app
+  $ comp vetkar --dir mem list ''
+  --all
+  concept
+  machine
+  person
+  preference
+  project
+  $ comp vetkar --dir mem list --all p
+  person
+  preference
+  project
+  $ comp vetkar --dir mem list person ''
+  --all
+  $ comp vetkar --dir mem list -
+  --all
+  --dir
+  $ comp vetkar help s
+  show
+  sync
+
 zsh: a real interactive zsh with the completion system, driven through a
 pseudo-terminal; each line is followed by the candidates Tab offers.
 
@@ -181,6 +214,7 @@ pseudo-terminal; each line is followed by the candidates Tab offers.
   label
   link
   lint
+  list
   == [vetkar --dir ]
   home
   mem
@@ -220,6 +254,28 @@ pseudo-terminal; each line is followed by the candidates Tab offers.
   --cascade
   == [vetkar --dir mem lint --clean ]
   --suggest
+  $ zcomp 'vetkar --dir mem show a' 'vetkar --dir mem body n' 'vetkar --dir mem list ' 'vetkar --dir mem list --all p' 'vetkar --dir mem list person ' 'vetkar help s'
+  == [vetkar --dir mem show a]
+  alex
+  alice
+  == [vetkar --dir mem body n]
+  notes-app
+  == [vetkar --dir mem list ]
+  --all
+  concept
+  machine
+  person
+  preference
+  project
+  == [vetkar --dir mem list --all p]
+  person
+  preference
+  project
+  == [vetkar --dir mem list person ]
+  --all
+  == [vetkar help s]
+  show
+  sync
 
 fish: `complete -C` prints what Tab would offer for a command line
 (directories carry a description after a tab, cut off here).
@@ -231,6 +287,7 @@ fish: `complete -C` prints what Tab would offer for a command line
   label
   link
   lint
+  list
   $ fcomp 'vetkar --dir '
   home/
   mem/
@@ -265,29 +322,51 @@ fish: `complete -C` prints what Tab would offer for a command line
   --cascade
   $ fcomp 'vetkar --dir mem lint --clean '
   --suggest
+  $ fcomp 'vetkar --dir mem show a'
+  alex
+  alice
+  $ fcomp 'vetkar --dir mem body n'
+  notes-app
+  $ fcomp 'vetkar --dir mem list ' | sort
+  --all
+  concept
+  machine
+  person
+  preference
+  project
+  $ fcomp 'vetkar --dir mem list --all p'
+  person
+  preference
+  project
+  $ fcomp 'vetkar --dir mem list person '
+  --all
+  $ fcomp 'vetkar help s'
+  show
+  sync
 
-A memory of 100,000 entities: every shell lists all ids, with nothing typed
-yet, within a few seconds (the bound is loose; a script that spent a process
-or a file read per entity would take minutes), and with a prefix it offers
-only the matching ids.
+A memory of 100,000 entities: every shell lists all ids with nothing typed
+yet, and only the matching ones after a prefix, without starting a program
+or opening a file for each entity (a script that did would take minutes
+here). strace counts the programs that each completion starts and shows
+any entity file that it opens.
 
 Creating that many files is quicker in memory, where there is a tmpfs.
 
   $ big=$(mktemp -d /dev/shm/vetkar-test.XXXXXX 2>/dev/null || mktemp -d)
   $ mkdir "$big/entities" && cp mem/schema.md "$big/"
   $ (cd "$big/entities" && seq -f 'e%.0f.md' 100000 | xargs touch)
-  $ quickly() {
-  >   local start=$(date +%s%N)
-  >   "$@" > candidates
-  >   local milliseconds=$((($(date +%s%N) - start) / 1000000))
-  >   ((milliseconds < 5000)) || echo "took $milliseconds ms"
+  $ frugally() {
+  >   strace --seccomp-bpf -f -qq -z -o trace -e trace=execve,open,openat "$@" > candidates
+  >   local programs=$(grep -c 'execve(' trace)
+  >   ((programs <= 20)) || echo "$programs programs started"
+  >   grep -m1 -E 'open(at)?\(.*/entities/e[0-9]' trace
   >   grep -c '^e[0-9]' candidates
   > }
-  $ quickly comp vetkar --dir "$big" rel ''
+  $ frugally bash -c ". '$completions/vetkar.bash'; $(declare -f comp); comp vetkar --dir '$big' rel ''"
   100000
-  $ quickly zcomp "vetkar --dir $big rel "
+  $ frugally timeout 120 zsh -f "$TESTDIR/zsh-complete.zsh" "$completions" "vetkar --dir $big rel "
   100000
-  $ quickly fcomp "vetkar --dir $big rel "
+  $ frugally fish -N -c "source '$completions/vetkar.fish'; complete -C 'vetkar --dir $big rel '"
   100000
   $ comp vetkar --dir "$big" rel e9999 | wc -l
   11

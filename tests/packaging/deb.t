@@ -33,19 +33,32 @@ versions depend on the build machine).
   libc6
   libstdc++6
 
-The files, owned by root, with the binary stripped (and vetkar-mcp beside it
-when it is built):
+The files, owned by root, with the binary stripped (and vetkar-mcp with its
+manual page beside it when it is built). The zsh completion goes where
+Debian's zsh looks for the completions of packages.
 
-  $ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $6 != "./usr/bin/vetkar-mcp" { print $1, $2, $6 }'
+  $ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $6 !~ /vetkar-mcp/ { print $1, $2, $6 }'
   -rwxr-xr-x root/root ./usr/bin/vetkar
   -rw-r--r-- root/root ./usr/share/bash-completion/completions/vetkar
+  -rw-r--r-- root/root ./usr/share/doc/vetkar/changelog.gz
   -rw-r--r-- root/root ./usr/share/doc/vetkar/copyright
   -rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/vetkar.fish
   -rw-r--r-- root/root ./usr/share/man/man1/vetkar.1.gz
   -rw-r--r-- root/root ./usr/share/man/man5/vetkar.5.gz
-  -rw-r--r-- root/root ./usr/share/zsh/site-functions/_vetkar
+  -rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_vetkar
   $ dpkg-deb -x "$deb" root
-  $ test "$(test -x root/usr/bin/vetkar-mcp && echo 1 || echo 0)" = "$VETKAR_MCP_BUILT"
+  $ for file in usr/bin/vetkar-mcp usr/share/man/man1/vetkar-mcp.1.gz; do
+  >   test "$(test -f "root/$file" && echo 1 || echo 0)" = "$VETKAR_MCP_BUILT" || echo "$file?"
+  > done
+
+lintian, Debian's package checker, finds no error and no warning. The
+changelog's latest entry is this version.
+
+  $ lintian --fail-on error,warning "$deb" 2>&1 | grep -vx 'running with root privileges is not recommended!'; echo "lintian: ${PIPESTATUS[0]}"
+  lintian: 0
+  $ zcat root/usr/share/doc/vetkar/changelog.gz > changelog
+  $ dpkg-parsechangelog -l changelog -S Version
+  0.1.4
   $ file -b root/usr/bin/vetkar | grep -o -e ', stripped' -e 'not stripped'
   , stripped
 
@@ -71,11 +84,15 @@ The installed binary works, and man reads the installed pages.
          lations.tsv
   
   SYNOPSIS
+  $ page=root/usr/share/man/man1/vetkar-mcp.1.gz
+  $ [ "$VETKAR_MCP_BUILT" = 1 ] || { page=vetkar-mcp.1; scdoc < "$VETKAR_SOURCE_DIR/doc/$page.scd" > $page; }
+  $ man --warnings -l $page | sed -n '/^NAME/,/^SYNOPSIS/p' | sed -n 2p
+         vetkar-mcp - the vetkar memory as tools over the Model Context Protocol
 
 The licence and the completion files are those of the source tree:
 
   $ cmp root/usr/share/doc/vetkar/copyright "$VETKAR_SOURCE_DIR/LICENSE"
 
   $ cmp root/usr/share/bash-completion/completions/vetkar "$VETKAR_SOURCE_DIR/completions/vetkar.bash"
-  $ cmp root/usr/share/zsh/site-functions/_vetkar "$VETKAR_SOURCE_DIR/completions/_vetkar"
+  $ cmp root/usr/share/zsh/vendor-completions/_vetkar "$VETKAR_SOURCE_DIR/completions/_vetkar"
   $ cmp root/usr/share/fish/vendor_completions.d/vetkar.fish "$VETKAR_SOURCE_DIR/completions/vetkar.fish"

@@ -5,18 +5,22 @@ the prefix given, where each tool looks for them.
   $ export HOME=$PWD/home LC_ALL=C MANWIDTH=80
   $ mkdir home
   $ cmake --install "$VETKAR_BUILD_DIR" --prefix "$PWD/usr" > install.log 2>&1 || cat install.log
-  $ find usr -type f | grep -vx usr/bin/vetkar-mcp | sort
+  $ find usr -type f | grep -v vetkar-mcp | sort
   usr/bin/vetkar
   usr/share/bash-completion/completions/vetkar
+  usr/share/doc/vetkar/changelog.gz
   usr/share/doc/vetkar/copyright
   usr/share/fish/vendor_completions.d/vetkar.fish
   usr/share/man/man1/vetkar.1.gz
   usr/share/man/man5/vetkar.5.gz
   usr/share/zsh/site-functions/_vetkar
 
-The MCP server goes beside the tool when it is built (VETKAR_BUILD_MCP).
+The MCP server and its manual page go beside the tool when it is built
+(VETKAR_BUILD_MCP).
 
-  $ test "$(test -x usr/bin/vetkar-mcp && echo 1 || echo 0)" = "$VETKAR_MCP_BUILT"
+  $ for file in usr/bin/vetkar-mcp usr/share/man/man1/vetkar-mcp.1.gz; do
+  >   test "$(test -f "$file" && echo 1 || echo 0)" = "$VETKAR_MCP_BUILT" || echo "$file?"
+  > done
 
 The installed binary is the tool.
 
@@ -78,7 +82,7 @@ runs and help leaves out.
 
   $ vetkar --help | sed -n '/^commands:/,$s/^  \([a-z][a-z-]*\) .*/\1/p' > commands
   $ wc -l < commands
-  18
+  21
   $ sed -n '/^COMMANDS/,/^OPTIONS/s/^       \([a-z][a-z-]*\)\( .*\)*$/\1/p' vetkar.1.txt | grep -vx merge-driver | diff commands -
   $ for name in VETKAR_DIR MEMORY_PERSON VETKAR_MACHINE; do
   >   sed -n '/^ENVIRONMENT/,/^FILES/p' vetkar.1.txt | grep -qx "       $name" || echo "missing $name"

@@ -1,23 +1,35 @@
 #!/usr/bin/env zsh
-# Usage: zsh-complete.zsh FUNCTION_DIR LINE...
+# Usage: zsh-complete.zsh FUNCTION_DIR|- LINE...
 # For each LINE, prints the candidates that zsh's completion system offers
 # when Tab is pressed at its end, one per line and sorted, under a line
-# "== [LINE]". The completion functions of FUNCTION_DIR come first on fpath.
+# "== [LINE]". The completion functions of FUNCTION_DIR come first on fpath;
+# with "-", fpath is left as the system's zsh sets it, so only completions
+# installed where that zsh looks are found. The shell reads the system's
+# start-up files and a .zshrc that starts the completion system, as the one
+# zsh suggests to a new user does.
 # Completion only runs inside the line editor, so this drives a real
 # interactive zsh through a pseudo-terminal and records every match that
 # reaches compadd.
 emulate -L zsh
 zmodload zsh/zpty || exit 1
-local function_dir=${1:A}
+local function_dir=$1
+[[ $function_dir == - ]] || function_dir=${function_dir:A}
 shift
 local work=$(mktemp -d) 
 trap 'zpty -d shell 2>/dev/null; rm -rf $work' EXIT
 
+if [[ $function_dir == - ]]; then
+  print -r -- 'autoload -Uz compinit && compinit' >$work/.zshrc
+else
+  # -u: a checkout may be writable by a group, which compinit would
+  # otherwise stop to ask about.
+  print -r -- "fpath=(${(q)function_dir} \$fpath)" >$work/.zshrc
+  print -r -- 'autoload -Uz compinit && compinit -u' >>$work/.zshrc
+fi
+
 cat >$work/setup.zsh <<SETUP
 PS1='' RPS1='' PS2=''
 unsetopt autolist listambiguous beep
-fpath=(${(q)function_dir} \$fpath)
-autoload -Uz compinit && compinit -u -D
 # Matches added with -O, -A or -D are internal lookups, not candidates.
 compadd() {
   if [[ \${@[1,(i)(-|--)]} == *-(O|A|D)\\ * ]]; then
@@ -31,7 +43,8 @@ compadd() {
 }
 SETUP
 
-zpty -b shell zsh -f -i
+export ZDOTDIR=$work
+zpty -b shell zsh -i
 local line chunk
 # Wait for the set-up to finish: typing ahead of a starting shell loses keys.
 zpty -w shell "source ${(q)work}/setup.zsh; print -r -- __rea''dy__"
