@@ -1,11 +1,13 @@
 #include "lint/report.h"
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "core/names.h"
 #include "core/relation_text.h"
+#include "core/text.h"
 #include "store/cycles.h"
 #include "store/relations_file.h"
 #include "store/verbs.h"
@@ -27,6 +29,17 @@ std::vector<bool> laterDuplicates(const std::vector<Relation>& relations) {
   return duplicate;
 }
 
+// The loader keeps a problem of one line as a message that starts with the
+// line's number ("schema.md:3: ...", "line 4: ..."); 0 for any other.
+size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
+  if (!startsWith(message, prefix)) return 0;
+  size_t number = 0, i = prefix.size();
+  if (i == message.size() || message[i] < '0' || message[i] > '9') return 0;
+  for (; i < message.size() && message[i] >= '0' && message[i] <= '9'; ++i)
+    number = number * 10 + static_cast<size_t>(message[i] - '0');
+  return i < message.size() && message[i] == ':' ? number : 0;
+}
+
 }  // namespace
 
 LintReport lintReport(const Store& store) {
@@ -38,13 +51,17 @@ LintReport lintReport(const Store& store) {
     warnings.push_back({std::move(file), std::move(text)});
   };
 
-  for (const std::string& message : store.schemaErrors)
+  for (const std::string& message : store.schemaErrors) {
     error("schema.md", message);
+    errors.back().line = lineNumberAfter(message, "schema.md:");
+  }
   // These name their file in the text; the Store keeps no other record of
   // it.
   for (const std::string& message : store.entityErrors) error("", message);
-  for (const std::string& message : store.malformedLines)
+  for (const std::string& message : store.malformedLines) {
     error("relations.tsv", "relations.tsv: malformed " + message);
+    errors.back().line = lineNumberAfter(message, "line ");
+  }
 
   VerbLookup verbs(store.verbs);
   // The entities some relation names, as found for the checks below.

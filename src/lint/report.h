@@ -12,11 +12,13 @@
 
 namespace vetkar {
 
-// One line of the report: the file it is about ("" when the text names it)
-// and the text after "error: " or "warning: ".
+// One line of the report: the file it is about ("" when the text names it),
+// the line of that file (0 when it is about no one line) and the text after
+// "error: " or "warning: ".
 struct LintFinding {
   std::string file;
   std::string text;
+  size_t line = 0;
 };
 
 struct LintReport {

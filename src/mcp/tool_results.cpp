@@ -7,11 +7,13 @@
 #include "context/context.h"
 #include "core/error.h"
 #include "core/relation_text.h"
+#include "edit/body.h"
 #include "lint/lint_run.h"
 #include "query/find.h"
 #include "query/path.h"
 #include "query/prefs.h"
 #include "query/rel.h"
+#include "query/show.h"
 #include "store/entity_file.h"
 #include "store/store.h"
 #include "store/verbs.h"
@@ -246,9 +248,11 @@ ToolOutput lintOutput(Store& store, bool clean, bool suggest) {
   LintRun run = runLint(store, clean, suggest);
   Json findings = Json::array();
   auto add = [&](const char* level, const LintFinding& finding) {
-    findings.push_back(Json{{"level", level},
-                            {"file", orNull(finding.file)},
-                            {"text", finding.text}});
+    findings.push_back(
+        Json{{"level", level},
+             {"file", orNull(finding.file)},
+             {"line", finding.line == 0 ? Json(nullptr) : Json(finding.line)},
+             {"text", finding.text}});
   };
   for (const LintFinding& finding : run.report.errorFindings)
     add("error", finding);
@@ -268,13 +272,14 @@ Json lintSchema() {
        {"findings",
         arrayOf(objectOf({{"level", {{"enum", {"error", "warning"}}}},
                           {"file", stringOrNull()},
+                          {"line", {{"type", {"integer", "null"}}}},
                           {"text", stringType()}}))},
        {"changes", arrayOf(stringType())},
        {"suggestions", arrayOf(stringType())}});
 }
 
 ToolOutput showOutput(const Store& store, const std::string& id) {
-  const Entity& entity = entityOf(store, resolveId(store, id));
+  const Entity& entity = shownEntity(store, id);
   return {formatEntity(entity), entityRecord(entity, true)};
 }
 
@@ -329,12 +334,9 @@ Json mergeSchema() {
 
 ToolOutput setBodyOutput(Store& store, const std::string& id,
                          const std::string& body) {
-  Entity entity = entityOf(store, resolveId(store, id));
-  // As the next load will read it back.
-  entity.body = bodyAsRead(body);
-  saveEntity(store, entity);
-  return {"body of " + entity.id + " saved",
-          entityRecord(entityOf(store, entity.id), false)};
+  BodyChange change = setBody(store, id, body);
+  return {bodyChangeText(change),
+          entityRecord(entityOf(store, change.id), false)};
 }
 
 Json batchSchema() {

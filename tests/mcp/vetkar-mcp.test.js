@@ -190,7 +190,7 @@ test("an agent session through the SDK client", async (t) => {
 
   const lintReport = "warning: " + rangeWarning + "\n0 errors, 1 warnings";
   assert.deepEqual(await call("lint", {}), ok([lintReport], {
-    errors: 0, warnings: 1, findings: [{ level: "warning", file: "relations.tsv", text: rangeWarning }],
+    errors: 0, warnings: 1, findings: [{ level: "warning", file: "relations.tsv", line: null, text: rangeWarning }],
     changes: [], suggestions: [], warnings: [] }));
   // lint's own count of warnings and the Store's warnings are two fields:
   // the first is the report's, the second is empty here.
@@ -201,7 +201,7 @@ test("an agent session through the SDK client", async (t) => {
   assert.equal(lint.isError, false);
   assert.equal(lint.structured.errors, 1);
   assert.deepEqual(lint.structured.findings[0],
-                   { level: "error", file: "relations.tsv", text: "dangling id ghost in: ghost uses alice" });
+                   { level: "error", file: "relations.tsv", line: null, text: "dangling id ghost in: ghost uses alice" });
   assert.match(lint.texts[0], /^error: dangling id ghost in: ghost uses alice$/m);
   assert.match(lint.texts[0], /\nsuggestions:\n/);
 
@@ -213,7 +213,7 @@ test("an agent session through the SDK client", async (t) => {
   assert.deepEqual(await call("new", { id: "bob", type: "person" }),
                    ok(["created bob (person)"], entity("bob", "person", "bob")));
   assert.deepEqual((await call("lint", {})).structured.findings.at(-1),
-                   { level: "warning", file: "entities/bob.md", text: "orphan entity: bob" });
+                   { level: "warning", file: "entities/bob.md", line: null, text: "orphan entity: bob" });
   assert.deepEqual(await call("merge", { from: "bob", into: "alice" }), {
     isError: false, texts: ["merged bob into alice"],
     structured: { from: "bob", into: "alice", warnings: [] } });
