@@ -6,6 +6,7 @@
 #include "cli/help.h"
 #include "cli/run.h"
 #include "context/context.h"
+#include "core/names.h"
 #include "core/text.h"
 #include "edit/body.h"
 #include "edit/entity_commands.h"
@@ -124,7 +125,7 @@ const std::vector<CommandRow>& commandTable() {
        [](CommandCall& call) {
          const std::vector<std::string>& a = call.arguments;
          if (a.size() == 3)
-           return link(*call.store, a[1], "relates-to", a[2], "");
+           return link(*call.store, a[1], std::string(kRelatesTo), a[2], "");
          return link(*call.store, a[1], a[2], a[3], joinArguments(a, 4));
        }},
       {"unlink", "unlink <s> <verb> <o>", "remove relation",

@@ -46,8 +46,14 @@ std::string unknownCommandMessage(const std::string& word) {
   return message;
 }
 
-bool asksForHelp(const std::string& argument) {
-  return argument == "--help" || argument == "-h";
+// A help option anywhere after the command word asks about the command, so
+// that "new x person --help" explains new instead of labelling x "--help".
+bool asksForCommandHelp(const CommandRow& row,
+                        const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments[0] != row.name) return false;
+  for (size_t i = 1; i < arguments.size(); ++i)
+    if (asksForHelp(arguments[i])) return true;
+  return false;
 }
 
 }  // namespace
@@ -67,11 +73,9 @@ std::unique_ptr<platform::DirectoryLock> lockDataDir(const std::string& dir,
 void run(const std::string& dir, const std::vector<std::string>& arguments,
          const std::string& currentDirectory, RunResult& result) {
   const CommandRow* row = commandFor(arguments);
-  // A command word followed by --help asks about the command, and nothing
-  // else on the line counts; the option spellings of help and version are
-  // no command word.
-  if (row != nullptr && arguments.size() > 1 && arguments[0] == row->name &&
-      asksForHelp(arguments[1])) {
+  // Nothing else on a line that asks for a command's help counts; the
+  // option spellings of help and version are no command word.
+  if (row != nullptr && asksForCommandHelp(*row, arguments)) {
     result.output = commandHelpText(*row);
     return;
   }

@@ -25,6 +25,19 @@ std::string raisedMessage(const std::function<void()>& action,
   return none;
 }
 
+// An entity read from the file named after its id, a tombstone when
+// `redirect` is not empty; every other field is empty.
+inline Entity testEntity(const std::string& id,
+                         const std::string& type = "concept",
+                         const std::string& redirect = "") {
+  Entity entity;
+  entity.id = id;
+  entity.type = type;
+  entity.redirect = redirect;
+  entity.file = id;
+  return entity;
+}
+
 // Reachability along one verb written the slow and obvious way: a
 // depth-first search that scans every relation for every visited id. The
 // indexed versions must agree with it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/relation_text.h"
+#include "core/testing.h"
 
 namespace vetkar {
 namespace {
@@ -12,14 +13,9 @@ using Ids = std::vector<std::string>;
 Store storeWith(const std::vector<std::vector<std::string>>& entities,
                 std::vector<Relation> relations) {
   Store store;
-  for (const std::vector<std::string>& fields : entities) {
-    Entity entity;
-    entity.id = fields[0];
-    entity.type = fields[1];
-    if (fields.size() > 2) entity.redirect = fields[2];
-    entity.file = entity.id;
-    store.entities.put(entity);
-  }
+  for (const std::vector<std::string>& fields : entities)
+    store.entities.put(testing::testEntity(fields[0], fields[1],
+                                           fields.size() > 2 ? fields[2] : ""));
   store.relations = std::move(relations);
   return store;
 }

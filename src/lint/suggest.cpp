@@ -10,6 +10,7 @@
 
 #include "core/graph.h"
 #include "core/names.h"
+#include "core/relation_text.h"
 #include "core/text.h"
 #include "lint/pair_key.h"
 
@@ -218,8 +219,8 @@ std::vector<std::string> lintSuggestions(const Store& store) {
     if (!isLive(store, r.object) || !isLive(store, r.subject)) continue;
     if (!contradicted.insert(r.object).second) continue;
     suggestions.push_back(
-        "[contradicted] " + r.subject + " contradicts " + r.object + " (" +
-        r.object + " is the older statement) -> supersede or rm " + r.object);
+        "[contradicted] " + relationText(r) + " (" + r.object +
+        " is the older statement) -> supersede or rm " + r.object);
   }
 
   std::unordered_map<std::string_view, size_t> counts =

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 
+#include "core/testing.h"
 #include "core/text.h"
 
 namespace vetkar {
@@ -170,12 +171,8 @@ std::vector<std::string> shownHeads(const std::vector<Relation>& relations,
                                     const std::string& id) {
   Store store;
   for (const Relation& r : relations)
-    for (const std::string& end : {r.subject, r.object}) {
-      Entity e;
-      e.id = e.file = e.label = end;
-      e.type = "concept";
-      store.entities.put(e);
-    }
+    for (const std::string& end : {r.subject, r.object})
+      store.entities.put(testing::testEntity(end));
   store.relations = relations;
   const std::string prefix = "[superseded] " + id + " is superseded by ";
   const std::string text = lintSuggest(store);

@@ -409,7 +409,7 @@ void requireNoMalformedLines(const Store& store) {
 
 void requireNoDroppedNote(const std::vector<Relation>& relations) {
   if (const Relation* r = findDroppedNote(relations))
-    fail("relations.tsv holds " + r->subject + " " + r->verb + " " + r->object +
+    fail("relations.tsv holds " + relationText(*r) +
          " twice with different notes (keep one, run lint)");
 }
 

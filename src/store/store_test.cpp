@@ -74,11 +74,7 @@ TEST_F(StoreTest, LoadFailures) {
 TEST_F(StoreTest, ResolveFollowsRedirectsUpToTen) {
   Store store;
   auto add = [&](const std::string& id, const std::string& redirect) {
-    Entity e;
-    e.id = id;
-    e.type = "concept";
-    e.redirect = redirect;
-    store.entities.put(e);
+    store.entities.put(testing::testEntity(id, "concept", redirect));
   };
   add("live", "");
   add("a", "live");

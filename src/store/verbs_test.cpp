@@ -61,10 +61,7 @@ TEST(Verbs, DomainRangeProblem) {
   Store store;
   store.verbs = defaultVerbs();
   auto add = [&](const char* id, const char* type) {
-    Entity e;
-    e.id = id;
-    e.type = type;
-    store.entities.put(e);
+    store.entities.put(testing::testEntity(id, type));
   };
   add("rule-1", "concept");
   add("laptop", "machine");

@@ -72,6 +72,18 @@ read, and neither is standard input.
   $ test -e fresh || echo "no fresh"
   no fresh
 
+A help option later on the line asks for help too: nothing is created,
+labelled or changed.
+
+  $ vetkar --dir mem new x person --help | head -1
+  usage: vetkar new <id> <type> [label]
+  $ vetkar --dir mem label alice New name -h | head -1
+  usage: vetkar label <id> <new label>
+  $ vetkar --dir mem init --help | head -1
+  usage: vetkar init
+  $ snapshot | cmp - before && echo untouched
+  untouched
+
 help alone, --help and -h before the command word, and help with a word that
 is no command still print the list of commands.
 
