@@ -196,9 +196,9 @@ struct FileStamp {
 };
 
 // The stamp of every entry of the directory (not of the entries of its
-// subdirectories) by name order, "." and ".." left out. Symlinks are
-// followed where the system has them; an entry that cannot be examined has
-// only its name. Raises IoError when the directory cannot be listed.
+// subdirectories) by name order, "." and ".." left out. A link has its own
+// stamp, never its target's; an entry that cannot be examined has only its
+// name. Raises IoError when the directory cannot be listed.
 std::vector<FileStamp> directoryStamps(const std::string& path);
 
 // Nanoseconds since 1970 by the system clock, the one files are stamped by.

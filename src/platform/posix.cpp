@@ -230,10 +230,14 @@ void createDirectories(const std::string& path) {
   }
 }
 
-std::vector<DirEntry> listDirectory(const std::string& path) {
+namespace {
+
+// Calls visit(directory, entry) for every entry but "." and "..", with the
+// open directory for looks relative to it; a failed read raises.
+template <typename Visit>
+void forEachEntry(const std::string& path, Visit visit) {
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) raise(path, errno);
-  std::vector<DirEntry> entries;
   while (true) {
     errno = 0;
     struct dirent* entry = ::readdir(directory);
@@ -241,10 +245,24 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
       int error = errno;
       ::closedir(directory);
       if (error != 0) raise(path, error);
-      return entries;
+      return;
     }
-    std::string name = entry->d_name;
+    std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
+    try {
+      visit(directory, entry);
+    } catch (...) {
+      ::closedir(directory);
+      throw;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<DirEntry> listDirectory(const std::string& path) {
+  std::vector<DirEntry> entries;
+  forEachEntry(path, [&](DIR* directory, struct dirent* entry) {
     // The listing already says what each entry is; only a file system that
     // does not costs a look at the entry itself.
     EntryKind kind = EntryKind::other;
@@ -262,15 +280,16 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
         struct stat info;
         if (::fstatat(::dirfd(directory), entry->d_name, &info,
                       AT_SYMLINK_NOFOLLOW) != 0)
-          continue;  // gone since it was listed
+          return;  // gone since it was listed
         kind = kindOfMode(info.st_mode);
         break;
       }
       default:
         break;
     }
-    entries.push_back(DirEntry{std::move(name), kind});
-  }
+    entries.push_back(DirEntry{entry->d_name, kind});
+  });
+  return entries;
 }
 
 struct RandomAccessFile::Opened {
@@ -392,25 +411,13 @@ int64_t nanoseconds(const struct timespec& time) {
 }  // namespace
 
 std::vector<FileStamp> directoryStamps(const std::string& path) {
-  DIR* directory = ::opendir(path.c_str());
-  if (directory == nullptr) raise(path, errno);
   std::vector<FileStamp> stamps;
-  while (true) {
-    errno = 0;
-    struct dirent* entry = ::readdir(directory);
-    if (entry == nullptr) {
-      int error = errno;
-      ::closedir(directory);
-      if (error != 0) raise(path, error);
-      break;
-    }
+  forEachEntry(path, [&](DIR* directory, struct dirent* entry) {
     FileStamp stamp;
     stamp.name = entry->d_name;
-    if (stamp.name == "." || stamp.name == "..") continue;
     struct stat status;
-    // A dangling link still has a stamp of its own.
-    if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0 ||
-        ::fstatat(::dirfd(directory), entry->d_name, &status,
+    // A link's own stamp: links are never followed below the data dir.
+    if (::fstatat(::dirfd(directory), entry->d_name, &status,
                   AT_SYMLINK_NOFOLLOW) == 0) {
       stamp.size = static_cast<uint64_t>(status.st_size);
 #ifdef __APPLE__
@@ -424,7 +431,7 @@ std::vector<FileStamp> directoryStamps(const std::string& path) {
       stamp.index = static_cast<uint64_t>(status.st_ino);
     }
     stamps.push_back(std::move(stamp));
-  }
+  });
   std::sort(
       stamps.begin(), stamps.end(),
       [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
