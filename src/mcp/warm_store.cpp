@@ -6,11 +6,6 @@ namespace vetkar::mcp {
 
 namespace {
 
-// A file changed this recently may change again within the resolution of
-// its time stamp and keep its size, and its stamp would not show it: such
-// a load is not kept.
-constexpr int64_t kSettledNanoseconds = int64_t{2} * 1000 * 1000 * 1000;
-
 // The data directory's own entries, then those of entities/ (each name
 // prefixed, so the two lists cannot be mistaken for each other).
 std::vector<platform::FileStamp> stampsOf(const std::string& dir) {
@@ -25,10 +20,11 @@ std::vector<platform::FileStamp> stampsOf(const std::string& dir) {
   return stamps;
 }
 
-bool settled(const std::vector<platform::FileStamp>& stamps, int64_t now) {
+bool settled(const std::vector<platform::FileStamp>& stamps, int64_t now,
+             int64_t settledNanoseconds) {
   for (const platform::FileStamp& stamp : stamps)
-    if (now - stamp.modified < kSettledNanoseconds ||
-        now - stamp.changed < kSettledNanoseconds)
+    if (now - stamp.modified < settledNanoseconds ||
+        now - stamp.changed < settledNanoseconds)
       return false;
   return true;
 }
@@ -58,8 +54,9 @@ Store& WarmStore::get(const std::string& dir) {
   dir_ = dir;
   loadWarnings_ = store_->warnings;
   // An unsettled load serves this call only.
-  stamps_ = settled(stamps, now) ? std::move(stamps)
-                                 : std::vector<platform::FileStamp>{};
+  stamps_ = settled(stamps, now, settledNanoseconds_)
+                ? std::move(stamps)
+                : std::vector<platform::FileStamp>{};
   if (stamps_.empty()) dir_.clear();
   return *store_;
 }

@@ -4,6 +4,7 @@
 // file of the data directory has the stamp it had when it was loaded, so an
 // edit by hand or by another program between two calls is always read.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,15 @@ namespace vetkar::mcp {
 
 class WarmStore {
  public:
+  // A file changed this recently may change again within the resolution of
+  // its time stamp and keep its size, and its stamp would not show it: a
+  // load that read such a file serves its own call only.
+  static constexpr int64_t kSettledNanoseconds =
+      int64_t{2} * 1000 * 1000 * 1000;
+
+  explicit WarmStore(int64_t settledNanoseconds = kSettledNanoseconds)
+      : settledNanoseconds_(settledNanoseconds) {}
+
   // The Store of `dir` as its files are now: the kept one when no file has
   // changed since it was loaded, else a new load. The caller holds the data
   // directory's lock. The Store's warnings are those of the load alone.
@@ -36,6 +46,7 @@ class WarmStore {
   std::vector<std::string> loadWarnings_;
   std::vector<platform::FileStamp> stamps_;
   bool reused_ = false;
+  int64_t settledNanoseconds_;
 };
 
 }  // namespace vetkar::mcp
