@@ -22,7 +22,8 @@ class WarmStore {
   static constexpr int64_t kSettledNanoseconds =
       int64_t{2} * 1000 * 1000 * 1000;
 
-  explicit WarmStore(int64_t settledNanoseconds = kSettledNanoseconds)
+  WarmStore() = default;
+  explicit WarmStore(int64_t settledNanoseconds)
       : settledNanoseconds_(settledNanoseconds) {}
 
   // The Store of `dir` as its files are now: the kept one when no file has
@@ -46,7 +47,7 @@ class WarmStore {
   std::vector<std::string> loadWarnings_;
   std::vector<platform::FileStamp> stamps_;
   bool reused_ = false;
-  int64_t settledNanoseconds_;
+  int64_t settledNanoseconds_ = kSettledNanoseconds;
 };
 
 }  // namespace vetkar::mcp
