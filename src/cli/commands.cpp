@@ -125,8 +125,10 @@ const std::vector<CommandRow>& commandTable() {
        [](CommandCall& call) {
          const std::vector<std::string>& a = call.arguments;
          if (a.size() == 3)
-           return link(*call.store, a[1], std::string(kRelatesTo), a[2], "");
-         return link(*call.store, a[1], a[2], a[3], joinArguments(a, 4));
+           return relationChangeText(
+               link(*call.store, a[1], std::string(kRelatesTo), a[2], ""));
+         return relationChangeText(
+             link(*call.store, a[1], a[2], a[3], joinArguments(a, 4)));
        }},
       {"unlink", "unlink <s> <verb> <o>", "remove relation",
        "Removes the relation <s> <verb> <o>, named as for link, and prints it\n"
@@ -134,7 +136,7 @@ const std::vector<CommandRow>& commandTable() {
        3, A::writes,
        [](CommandCall& call) {
          const std::vector<std::string>& a = call.arguments;
-         return unlink(*call.store, a[1], a[2], a[3]);
+         return relationChangeText(unlink(*call.store, a[1], a[2], a[3]));
        }},
       {"rel", "rel <id>", "all relations of an entity",
        "Prints every relation of the entity <id> resolves to, one per line,\n"

@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/relation_text.h"
 #include "edit/body.h"
+#include "edit/link.h"
 #include "lint/lint_run.h"
 #include "query/find.h"
 #include "query/path.h"
@@ -16,7 +17,6 @@
 #include "query/show.h"
 #include "store/entity_file.h"
 #include "store/store.h"
-#include "store/verbs.h"
 
 namespace vetkar::mcp {
 
@@ -292,18 +292,25 @@ ToolOutput entityOutput(const std::string& text, const Store& store,
 
 Json entitySchema() { return entityRecordSchema(false); }
 
-ToolOutput relationOutput(const std::string& text, const Store& store,
-                          const std::string& subject, const std::string& verb,
-                          const std::string& object, bool linked) {
-  // The relation as stored, which is what the command reports.
-  Relation relation = canonicalRelation(store.verbs, resolveId(store, subject),
-                                        verb, resolveId(store, object));
-  if (linked)
-    for (const Relation& stored : store.relations)
-      if (sameTriple(stored, relation)) relation.note = stored.note;
-  Json record = relationRecord(relation);
-  record["change"] = linked ? "linked" : "unlinked";
-  return {text, record};
+namespace {
+
+ToolOutput relationOutput(const RelationChange& change) {
+  Json record = relationRecord(change.relation);
+  record["change"] = change.linked ? "linked" : "unlinked";
+  return {relationChangeText(change), record};
+}
+
+}  // namespace
+
+ToolOutput linkOutput(Store& store, const std::string& subject,
+                      const std::string& verb, const std::string& object,
+                      const std::string& note) {
+  return relationOutput(link(store, subject, verb, object, note));
+}
+
+ToolOutput unlinkOutput(Store& store, const std::string& subject,
+                        const std::string& verb, const std::string& object) {
+  return relationOutput(unlink(store, subject, verb, object));
 }
 
 Json relationSchema() {

@@ -33,9 +33,12 @@ ToolOutput showOutput(const Store& store, const std::string& id);
 // The editing tools, given the command's text and the Store after it.
 ToolOutput entityOutput(const std::string& text, const Store& store,
                         const std::string& id);
-ToolOutput relationOutput(const std::string& text, const Store& store,
-                          const std::string& subject, const std::string& verb,
-                          const std::string& object, bool linked);
+// link and unlink, run here so that the record is the handler's own.
+ToolOutput linkOutput(Store& store, const std::string& subject,
+                      const std::string& verb, const std::string& object,
+                      const std::string& note);
+ToolOutput unlinkOutput(Store& store, const std::string& subject,
+                        const std::string& verb, const std::string& object);
 ToolOutput removalOutput(const std::string& text, const std::string& id,
                          size_t relationsRemoved);
 ToolOutput mergeOutput(const std::string& text, const Store& store,

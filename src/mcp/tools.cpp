@@ -181,16 +181,10 @@ const std::vector<Tool>& tools() {
        true,
        [](ToolCall& call) {
          const Json& a = call.arguments;
-         std::string subject = text(a, "subject"), object = text(a, "object");
          std::string verb =
              a.contains("verb") ? text(a, "verb") : std::string(kRelatesTo);
-         // Two words are the command line's own form of the default verb.
-         std::vector<std::string> words{"link", subject};
-         if (a.contains("verb") || a.contains("note")) words.push_back(verb);
-         words.push_back(object);
-         if (a.contains("note")) words.push_back(text(a, "note"));
-         std::string output = runRow(call, words);
-         return relationOutput(output, call.store, subject, verb, object, true);
+         return linkOutput(call.store, text(a, "subject"), verb,
+                           text(a, "object"), text(a, "note"));
        },
        relationSchema},
       {"unlink",
@@ -205,11 +199,8 @@ const std::vector<Tool>& tools() {
        false,
        [](ToolCall& call) {
          const Json& a = call.arguments;
-         std::vector<std::string> words{"unlink", text(a, "subject"),
-                                        text(a, "verb"), text(a, "object")};
-         std::string output = runRow(call, words);
-         return relationOutput(output, call.store, words[1], words[2], words[3],
-                               false);
+         return unlinkOutput(call.store, text(a, "subject"), text(a, "verb"),
+                             text(a, "object"));
        },
        relationSchema},
       {"rm",

@@ -1,0 +1,42 @@
+#pragma once
+
+// The order relations.tsv is saved in (sorted by subject, verb, object in
+// byte order, no triple twice) and what it allows: a list known to be in it
+// needs no sort before the next save, and the relations of one subject and
+// verb stand together, so one relation or one node's neighbours are found by
+// binary search instead of a pass over the whole list. A list read from a
+// saved file is in this order; a hand-edited one may not be, and then the
+// callers take the slower way that works for any list.
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/model.h"
+
+namespace vetkar {
+
+// Whether every relation's triple comes after the one before it. A long
+// list is checked on several threads.
+bool inSavedOrder(const std::vector<Relation>& relations);
+
+// For a list in saved order: the position of the relation with this triple,
+// or where it would be inserted to keep the order.
+size_t triplePosition(const std::vector<Relation>& relations,
+                      std::string_view subject, std::string_view verb,
+                      std::string_view object);
+
+// For a list in saved order: the positions [first, last) of the relations
+// with this subject and verb.
+std::pair<size_t, size_t> subjectVerbRange(
+    const std::vector<Relation>& relations, std::string_view subject,
+    std::string_view verb);
+
+// What reaches() answers, for a list in saved order: whether `target` can be
+// reached from `start` along relations of `verb`. A node reaches itself.
+bool reachesInSavedOrder(const std::vector<Relation>& relations,
+                         std::string_view verb, std::string_view start,
+                         std::string_view target);
+
+}  // namespace vetkar

@@ -1,0 +1,148 @@
+#include "store/relation_order.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "core/graph.h"
+#include "store/relations_file.h"
+
+namespace vetkar {
+namespace {
+
+using Relations = std::vector<Relation>;
+
+TEST(RelationOrder, SavedOrderMeansAscendingTriplesWithoutRepeats) {
+  struct Case {
+    const char* what;
+    Relations relations;
+    bool inOrder;
+  };
+  const Case cases[] = {
+      {"empty", {}, true},
+      {"one", {{"a", "uses", "b", "n"}}, true},
+      {"ascending, the notes playing no part",
+       {{"a", "owns", "c", "z"},
+        {"a", "uses", "b", "a"},
+        {"b", "owns", "a", ""}},
+       true},
+      {"bytes, not letters",
+       {{"B", "uses", "a", ""}, {"a", "uses", "a", ""}},
+       true},
+      {"a triple twice",
+       {{"a", "uses", "b", ""}, {"a", "uses", "b", "n"}},
+       false},
+      {"objects out of order",
+       {{"a", "uses", "c", ""}, {"a", "uses", "b", ""}},
+       false},
+      {"verbs out of order",
+       {{"a", "uses", "b", ""}, {"a", "owns", "c", ""}},
+       false},
+      {"subjects out of order",
+       {{"b", "owns", "a", ""}, {"a", "uses", "b", ""}},
+       false},
+      {"a prefix comes first",
+       {{"ab", "uses", "b", ""}, {"a", "uses", "b", ""}},
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(inSavedOrder(c.relations), c.inOrder) << c.what;
+    // The order normalizeRelations leaves is the same order.
+    EXPECT_EQ(normalizeRelations(c.relations) == c.relations, c.inOrder)
+        << c.what;
+  }
+}
+
+TEST(RelationOrder, LongListsSplitAmongThreadsMissNoPair) {
+  // Long enough to be shared out among threads; one pair out of order at
+  // every kind of place: first, last, and the pieces' edges in between.
+  Relations relations;
+  for (int i = 0; i < 300000; ++i) {
+    std::string number = std::to_string(1000000 + i);
+    relations.push_back({"s" + number, "uses", "o", ""});
+  }
+  ASSERT_TRUE(inSavedOrder(relations));
+  std::vector<size_t> places{1, relations.size() - 1};
+  // Up to five threads take four pieces each.
+  for (size_t pieces : {4, 8, 12, 16, 20})
+    for (size_t k = 1; k < pieces; ++k) {
+      size_t edge = (relations.size() - 1) * k / pieces;
+      places.push_back(edge);
+      places.push_back(edge + 1);
+    }
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  for (size_t place : places) {
+    std::swap(relations[place - 1], relations[place]);
+    EXPECT_FALSE(inSavedOrder(relations)) << "swapped at " << place;
+    std::swap(relations[place - 1], relations[place]);
+  }
+}
+
+TEST(RelationOrder, BinarySearchesFindTriplesAndNeighbours) {
+  const Relations relations{
+      {"a", "owns", "b", ""}, {"a", "uses", "b", ""}, {"a", "uses", "d", ""},
+      {"b", "uses", "a", ""}, {"c", "owns", "a", ""},
+  };
+  ASSERT_TRUE(inSavedOrder(relations));
+  struct Position {
+    const char *subject, *verb, *object;
+    size_t at;
+  };
+  for (const Position& p : std::initializer_list<Position>{
+           {"a", "owns", "b", 0},
+           {"a", "owns", "a", 0},
+           {"a", "uses", "c", 2},
+           {"a", "uses", "d", 2},
+           {"a", "uses", "e", 3},
+           {"b", "owns", "z", 3},
+           {"c", "owns", "a", 4},
+           {"d", "a", "a", 5},
+       })
+    EXPECT_EQ(triplePosition(relations, p.subject, p.verb, p.object), p.at)
+        << p.subject << " " << p.verb << " " << p.object;
+  struct Range {
+    const char *subject, *verb;
+    size_t first, last;
+  };
+  for (const Range& r : std::initializer_list<Range>{
+           {"a", "owns", 0, 1},
+           {"a", "uses", 1, 3},
+           {"a", "part-of", 1, 1},
+           {"b", "uses", 3, 4},
+           {"b", "owns", 3, 3},
+           {"z", "uses", 5, 5},
+       })
+    EXPECT_EQ(subjectVerbRange(relations, r.subject, r.verb),
+              std::make_pair(r.first, r.last))
+        << r.subject << " " << r.verb;
+}
+
+TEST(RelationOrder, ReachesAsTheGraphDoes) {
+  // Random lists in saved order over few ids, so that long ways, cycles and
+  // ids no relation names all occur; every pair is asked.
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    Relations relations;
+    int ids = 3 + round % 9;
+    std::uniform_int_distribution<int> id(0, ids - 1), verb(0, 2);
+    for (int i = 0; i < ids * 2; ++i)
+      relations.push_back({"n" + std::to_string(id(random)),
+                           verb(random) == 0 ? "uses" : "part-of",
+                           "n" + std::to_string(id(random)), ""});
+    relations = normalizeRelations(std::move(relations));
+    for (int a = 0; a <= ids; ++a)
+      for (int b = 0; b <= ids; ++b) {
+        std::string start = "n" + std::to_string(a);
+        std::string target = "n" + std::to_string(b);
+        EXPECT_EQ(reachesInSavedOrder(relations, "part-of", start, target),
+                  reaches(relations, "part-of", start, target))
+            << "round " << round << ": " << start << " to " << target;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace vetkar
