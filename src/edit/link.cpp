@@ -45,7 +45,7 @@ size_t storedPosition(const std::vector<Relation>& relations,
 RelationChange link(Store& store, const std::string& subject,
                     const std::string& verb, const std::string& object,
                     const std::string& note) {
-  requireWellFormedRelations(store);
+  bool ordered = requireWellFormedRelations(store);
   Relation relation = resolvedRelation(store, subject, verb, object);
   relation.note = singleLine(note);
   if (relation.subject == relation.object)
@@ -53,7 +53,6 @@ RelationChange link(Store& store, const std::string& subject,
   requireStorableRelationId(relation.subject);
   requireStorableRelationId(relation.object);
   auto& relations = store.relations;
-  bool ordered = inSavedOrder(relations);
   // The new relation closes a cycle exactly when its object already leads
   // back to its subject.
   if (isAcyclicVerb(relation.verb) &&
@@ -82,7 +81,8 @@ RelationChange link(Store& store, const std::string& subject,
   }
   // Written even when nothing changed: the save also puts a hand-edited file
   // into canonical order.
-  saveRelations(store);
+  saveRelations(store,
+                ordered ? RelationsOrder::saved : RelationsOrder::unknown);
   // The note as saved: folding a hand-edited file's copies of the triple
   // into one may have given it another copy's note.
   relation.note = relations[storedPosition(relations, relation, true)].note;
@@ -91,14 +91,15 @@ RelationChange link(Store& store, const std::string& subject,
 
 RelationChange unlink(Store& store, const std::string& subject,
                       const std::string& verb, const std::string& object) {
-  requireWellFormedRelations(store);
+  bool ordered = requireWellFormedRelations(store);
   Relation relation = resolvedRelation(store, subject, verb, object);
   auto& relations = store.relations;
-  size_t at = storedPosition(relations, relation, inSavedOrder(relations));
+  size_t at = storedPosition(relations, relation, ordered);
   if (at == relations.size())
     fail("no such relation: " + relationText(relation));
   relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(at));
-  saveRelations(store);
+  saveRelations(store,
+                ordered ? RelationsOrder::saved : RelationsOrder::unknown);
   return RelationChange{std::move(relation), false};
 }
 

@@ -93,7 +93,7 @@ void refuseIfBlocked(const Entity& entity, const RemovalObstacles& obstacles,
 }  // namespace
 
 std::string rm(Store& store, const std::string& id, bool cascade) {
-  requireWellFormedRelations(store);
+  bool ordered = requireWellFormedRelations(store);
   const Entity* found = store.entities.find(id);
   if (found == nullptr) fail("entity not found: " + id);
   const Entity entity = *found;
@@ -108,7 +108,9 @@ std::string rm(Store& store, const std::string& id, bool cascade) {
     std::erase_if(store.relations, [&](const Relation& relation) {
       return relation.subject == id || relation.object == id;
     });
-    saveRelations(store, change);
+    // What is left of a list in saved order is in saved order.
+    saveRelations(store, change,
+                  ordered ? RelationsOrder::saved : RelationsOrder::unknown);
     for (const Relation& relation : obstacles.touching)
       result.push_back("removed relation " + relationLine(relation));
   }

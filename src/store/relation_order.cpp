@@ -34,12 +34,17 @@ bool ascending(const std::vector<Relation>& relations, size_t first,
 }  // namespace
 
 bool inSavedOrder(const std::vector<Relation>& relations) {
+  // Below a share of this many, starting threads costs more than the pass.
+  constexpr size_t kShare = size_t{1} << 16;
+  return inSavedOrder(
+      relations,
+      static_cast<unsigned>(std::min<size_t>(
+          loadingThreads(), (relations.size() + kShare - 1) / kShare)));
+}
+
+bool inSavedOrder(const std::vector<Relation>& relations, unsigned threads) {
   if (relations.size() < 2) return true;
   size_t last = relations.size() - 1;
-  // Below this, starting threads costs more than the pass.
-  constexpr size_t kShare = size_t{1} << 16;
-  unsigned threads = static_cast<unsigned>(
-      std::min<size_t>(loadingThreads(), (last + kShare - 1) / kShare));
   if (threads <= 1) return ascending(relations, 0, last);
   // Each piece checks the pairs that end inside it, so together the pieces
   // check every neighbouring pair once.

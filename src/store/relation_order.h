@@ -18,8 +18,10 @@
 namespace vetkar {
 
 // Whether every relation's triple comes after the one before it. A long
-// list is checked on several threads.
+// list is checked on loadingThreads() threads.
 bool inSavedOrder(const std::vector<Relation>& relations);
+// The same on at most `threads` threads, each taking a few pieces.
+bool inSavedOrder(const std::vector<Relation>& relations, unsigned threads);
 
 // For a list in saved order: the position of the relation with this triple,
 // or where it would be inserted to keep the order.

@@ -55,30 +55,34 @@ TEST(RelationOrder, SavedOrderMeansAscendingTriplesWithoutRepeats) {
   }
 }
 
-TEST(RelationOrder, LongListsSplitAmongThreadsMissNoPair) {
-  // Long enough to be shared out among threads; one pair out of order at
-  // every kind of place: first, last, and the pieces' edges in between.
+TEST(RelationOrder, ThreadsSharingTheCheckMissNoPair) {
+  // One pair out of order at every place, for several numbers of threads:
+  // the pieces' edges are among the places.
   Relations relations;
-  for (int i = 0; i < 300000; ++i) {
-    std::string number = std::to_string(1000000 + i);
-    relations.push_back({"s" + number, "uses", "o", ""});
-  }
-  ASSERT_TRUE(inSavedOrder(relations));
-  std::vector<size_t> places{1, relations.size() - 1};
-  // Up to five threads take four pieces each.
-  for (size_t pieces : {4, 8, 12, 16, 20})
-    for (size_t k = 1; k < pieces; ++k) {
-      size_t edge = (relations.size() - 1) * k / pieces;
-      places.push_back(edge);
-      places.push_back(edge + 1);
+  for (int i = 0; i < 150; ++i)
+    relations.push_back({"s" + std::to_string(1000 + i), "uses", "o", ""});
+  for (unsigned threads : {1u, 2u, 3u, 7u}) {
+    ASSERT_TRUE(inSavedOrder(relations, threads));
+    for (size_t place = 1; place < relations.size(); ++place) {
+      std::swap(relations[place - 1], relations[place]);
+      EXPECT_FALSE(inSavedOrder(relations, threads))
+          << threads << " threads, swapped at " << place;
+      // An equal neighbour breaks the order as well.
+      std::swap(relations[place - 1], relations[place]);
+      Relation held = relations[place];
+      relations[place] = relations[place - 1];
+      EXPECT_FALSE(inSavedOrder(relations, threads))
+          << threads << " threads, repeated at " << place;
+      relations[place] = held;
     }
-  std::sort(places.begin(), places.end());
-  places.erase(std::unique(places.begin(), places.end()), places.end());
-  for (size_t place : places) {
-    std::swap(relations[place - 1], relations[place]);
-    EXPECT_FALSE(inSavedOrder(relations)) << "swapped at " << place;
-    std::swap(relations[place - 1], relations[place]);
   }
+  // A list long enough to be shared out by default.
+  relations.clear();
+  for (int i = 0; i < 200000; ++i)
+    relations.push_back({"s" + std::to_string(1000000 + i), "uses", "o", ""});
+  EXPECT_TRUE(inSavedOrder(relations));
+  std::swap(relations[150000], relations[150001]);
+  EXPECT_FALSE(inSavedOrder(relations));
 }
 
 TEST(RelationOrder, BinarySearchesFindTriplesAndNeighbours) {

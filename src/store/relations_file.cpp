@@ -10,6 +10,7 @@
 #include "core/worker_pool.h"
 #include "platform/platform.h"
 #include "store/file_change.h"
+#include "store/relation_order.h"
 #include "store/store.h"
 
 namespace vetkar {
@@ -262,23 +263,34 @@ int compareRelations(const Relation& a, const Relation& b) {
 std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations) {
   std::vector<uint32_t> order(relations.size());
   std::iota(order.begin(), order.end(), 0);
+  if (inSavedOrder(relations)) return order;
   auto less = [&](const Relation& a, const Relation& b) {
     return compareRelations(a, b) < 0;
   };
-  // After any save the list is sorted, and commands mostly append: sort only
-  // the unsorted tail and merge it in, which is the same stable order.
-  size_t sorted = static_cast<size_t>(
-      std::is_sorted_until(relations.begin(), relations.end(), less) -
-      relations.begin());
-  if (sorted == relations.size()) return order;
-  // Positions (4 bytes) are sorted rather than the relations (128 bytes
-  // each), so the sort's buffers stay small.
+  // A stable sort orders by triple and then by position. After any save the
+  // list is sorted, and a command changes a few relations in it: those that
+  // now stand out of order are set aside, the rest stay a sorted run, and
+  // the few, once sorted, are merged in by (triple, position), which is the
+  // order the stable sort of the whole list gives. A relation stays in the
+  // run when it is not before the last one kept and not after the next
+  // one, so one far out of place either way leaves the run alone.
+  std::vector<uint32_t> run, aside;
+  run.reserve(relations.size());
+  for (uint32_t i = 0; i < relations.size(); ++i) {
+    const Relation& r = relations[i];
+    bool fits = (run.empty() || !less(r, relations[run.back()])) &&
+                (i + 1 == relations.size() || !less(relations[i + 1], r));
+    (fits ? run : aside).push_back(i);
+  }
+  // Positions (4 bytes) are sorted rather than the relations, so the sort's
+  // buffers stay small.
   auto before = [&](uint32_t a, uint32_t b) {
-    return less(relations[a], relations[b]);
+    int c = compareRelations(relations[a], relations[b]);
+    return c < 0 || (c == 0 && a < b);
   };
-  auto tail = order.begin() + static_cast<std::ptrdiff_t>(sorted);
-  std::stable_sort(tail, order.end(), before);
-  std::inplace_merge(order.begin(), tail, order.end(), before);
+  std::sort(aside.begin(), aside.end(), before);
+  std::merge(run.begin(), run.end(), aside.begin(), aside.end(), order.begin(),
+             before);
   return order;
 }
 
@@ -307,6 +319,8 @@ void permute(std::vector<Relation>& relations, std::vector<uint32_t>& order) {
 }  // namespace
 
 std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
+  // Saved lists, the usual case, are already what this makes of them.
+  if (inSavedOrder(relations)) return relations;
   std::vector<uint32_t> order = sortedPositions(relations);
   permute(relations, order);
   size_t kept = 0;
@@ -326,6 +340,8 @@ std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
 }
 
 const Relation* findDroppedNote(const std::vector<Relation>& relations) {
+  // A triple that stands once has only its own note.
+  if (inSavedOrder(relations)) return nullptr;
   // `keeper` is the relation of the current run of one triple whose note
   // stays: the first with a note, else the first.
   const Relation* keeper = nullptr;
@@ -357,12 +373,12 @@ const Relation* findDroppedNote(const std::vector<Relation>& relations) {
   return nullptr;
 }
 
-void writeRelationLines(const std::vector<Relation>& relations,
-                        const platform::AppendBytes& append) {
-  constexpr size_t kBlock = 1 << 20;
-  std::string block;
-  block.reserve(kBlock + 4096);
-  for (const Relation& r : relations) {
+namespace {
+
+void appendLines(const std::vector<Relation>& relations, size_t first,
+                 size_t last, std::string& block) {
+  for (size_t i = first; i < last; ++i) {
+    const Relation& r = relations[i];
     block += r.subject;
     block += '\t';
     block += r.verb;
@@ -373,12 +389,47 @@ void writeRelationLines(const std::vector<Relation>& relations,
       block += r.note;
     }
     block += '\n';
-    if (block.size() >= kBlock) {
-      append(block);
-      block.clear();
-    }
   }
-  if (!block.empty()) append(block);
+}
+
+}  // namespace
+
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const platform::AppendBytes& append) {
+  writeRelationLines(relations, append, loadingThreads());
+}
+
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const platform::AppendBytes& append, unsigned threads) {
+  // About a megabyte of lines each.
+  constexpr size_t kPiece = 16384;
+  size_t pieces = (relations.size() + kPiece - 1) / kPiece;
+  threads = static_cast<unsigned>(std::min<size_t>(threads, pieces));
+  if (threads <= 1) {
+    std::string block;
+    for (size_t first = 0; first < relations.size(); first += kPiece) {
+      block.clear();
+      appendLines(relations, first, std::min(first + kPiece, relations.size()),
+                  block);
+      append(block);
+    }
+    return;
+  }
+  // The threads format a round of pieces, one or two each, which are then
+  // handed on in order; the text in hand never exceeds a round.
+  WorkerPool pool(threads);
+  size_t round = size_t{threads} * 2;
+  std::vector<std::string> blocks(round);
+  for (size_t start = 0; start < pieces; start += round) {
+    size_t count = std::min(round, pieces - start);
+    pool.run(count, [&](size_t k, unsigned) {
+      size_t first = (start + k) * kPiece;
+      blocks[k].clear();
+      appendLines(relations, first, std::min(first + kPiece, relations.size()),
+                  blocks[k]);
+    });
+    for (size_t k = 0; k < count; ++k) append(blocks[k]);
+  }
 }
 
 std::string formatRelations(const std::vector<Relation>& relations) {
@@ -387,17 +438,18 @@ std::string formatRelations(const std::vector<Relation>& relations) {
   return text;
 }
 
-void saveRelations(Store& store, FileChange& change) {
-  store.relations = normalizeRelations(std::move(store.relations));
+void saveRelations(Store& store, FileChange& change, RelationsOrder order) {
+  if (order != RelationsOrder::saved)
+    store.relations = normalizeRelations(std::move(store.relations));
   change.writeInPieces(platform::joinPath(store.dir, "relations.tsv"),
                        [&](const platform::AppendBytes& append) {
                          writeRelationLines(store.relations, append);
                        });
 }
 
-void saveRelations(Store& store) {
+void saveRelations(Store& store, RelationsOrder order) {
   FileChange change;
-  saveRelations(store, change);
+  saveRelations(store, change, order);
   change.commit();
 }
 
@@ -413,9 +465,11 @@ void requireNoDroppedNote(const std::vector<Relation>& relations) {
          " twice with different notes (keep one, run lint)");
 }
 
-void requireWellFormedRelations(const Store& store) {
+bool requireWellFormedRelations(const Store& store) {
   requireNoMalformedLines(store);
+  if (inSavedOrder(store.relations)) return true;
   requireNoDroppedNote(store.relations);
+  return false;
 }
 
 void requireStorableRelationId(std::string_view id) {

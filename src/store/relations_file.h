@@ -69,16 +69,26 @@ std::vector<Relation> normalizeRelations(std::vector<Relation> relations);
 const Relation* findDroppedNote(const std::vector<Relation>& relations);
 
 // The lines of relations.tsv for the relations, handed to `append` in blocks
-// of about a megabyte.
+// of about a megabyte, formatted on loadingThreads() threads.
 void writeRelationLines(const std::vector<Relation>& relations,
                         const platform::AppendBytes& append);
+// The same on `threads` threads; the blocks are the same for any number.
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const platform::AppendBytes& append, unsigned threads);
 // The same lines as one text.
 std::string formatRelations(const std::vector<Relation>& relations);
 
+// What a command knows of the Store's relations when it saves them: that
+// they are still in saved order (see store/relation_order.h) saves the pass
+// that would find it out.
+enum class RelationsOrder { unknown, saved };
+
 // Normalizes the Store's relations and writes relations.tsv atomically.
-void saveRelations(Store& store);
+void saveRelations(Store& store,
+                   RelationsOrder order = RelationsOrder::unknown);
 // The same as one part of a larger change, made when `change` is committed.
-void saveRelations(Store& store, FileChange& change);
+void saveRelations(Store& store, FileChange& change,
+                   RelationsOrder order = RelationsOrder::unknown);
 
 // Raises "relations.tsv has malformed lines (run lint): " + the first one.
 void requireNoMalformedLines(const Store& store);
@@ -87,8 +97,9 @@ void requireNoMalformedLines(const Store& store);
 // drop one of the notes without a word.
 void requireNoDroppedNote(const std::vector<Relation>& relations);
 // Both of the above. Every command that rewrites relations.tsv calls it
-// before changing anything.
-void requireWellFormedRelations(const Store& store);
+// before changing anything. Returns whether the relations are in saved
+// order, which the check finds out on the way.
+bool requireWellFormedRelations(const Store& store);
 
 // Raises "unsafe entity id: " + id when the id holds a tab or a line break:
 // relations.tsv cannot store it, and the line would read back as other

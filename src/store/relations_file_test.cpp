@@ -66,6 +66,28 @@ TEST(RelationsFile, LinesWrittenInBlocksReadBack) {
   EXPECT_EQ(parser.finish().relations, relations);
 }
 
+TEST(RelationsFile, LinesFormattedOnSeveralThreadsAreTheSame) {
+  // Enough relations for several rounds of pieces on two and three threads.
+  Relations relations;
+  for (int i = 0; i < 120000; ++i)
+    relations.push_back({"s" + std::to_string(i), i % 2 ? "uses" : "owns",
+                         "o" + std::to_string(i % 13),
+                         i % 5 == 0 ? "n" + std::to_string(i) : ""});
+  auto blocksOn = [&](unsigned threads) {
+    std::vector<std::string> blocks;
+    writeRelationLines(
+        relations, [&](std::string_view block) { blocks.emplace_back(block); },
+        threads);
+    return blocks;
+  };
+  std::vector<std::string> one = blocksOn(1);
+  std::string text;
+  for (const std::string& block : one) text += block;
+  EXPECT_EQ(parseRelations(text).relations, relations);
+  for (unsigned threads : {2u, 3u, 16u})
+    EXPECT_EQ(blocksOn(threads), one) << threads << " threads";
+}
+
 // Against a stable sort of the relations themselves and a plain collapse,
 // on lists with a sorted head and an unsorted tail, many duplicates and
 // notes on some of them.
@@ -96,6 +118,42 @@ TEST(RelationsFile, NormalizeAgreesWithAPlainStableSort) {
       }
     }
     EXPECT_EQ(normalizeRelations(input), collapsed) << "round " << round;
+  }
+}
+
+// The same against lists that were sorted and then had a few relations
+// changed anywhere, as a merge or a hand edit leaves them: moved earlier or
+// later, far or near, onto a neighbour's triple.
+TEST(RelationsFile,
+     NormalizeOfASortedListWithAFewChangesAgreesWithAStableSort) {
+  std::mt19937 random(13);
+  auto less = [](const Relation& a, const Relation& b) {
+    return compareRelations(a, b) < 0;
+  };
+  auto letter = [&](int count) {
+    return std::string(1, static_cast<char>('a' + random() % count));
+  };
+  for (int round = 0; round < 300; ++round) {
+    Relations input;
+    size_t size = 1 + random() % 40;
+    for (size_t i = 0; i < size; ++i)
+      input.push_back({letter(6) + letter(3), random() % 2 ? "uses" : "owns",
+                       letter(3), random() % 3 ? "" : "n" + std::to_string(i)});
+    std::stable_sort(input.begin(), input.end(), less);
+    size_t changes = 1 + random() % 3;
+    for (size_t k = 0; k < changes; ++k) {
+      Relation& changed = input[random() % size];
+      if (random() % 2)
+        changed.subject = letter(7) + letter(3);
+      else
+        changed = input[random() % size];
+    }
+    Relations expected = input;
+    std::stable_sort(expected.begin(), expected.end(), less);
+    std::vector<uint32_t> positions = sortedPositions(input);
+    Relations sorted;
+    for (uint32_t p : positions) sorted.push_back(input[p]);
+    EXPECT_EQ(sorted, expected) << "round " << round;
   }
 }
 
