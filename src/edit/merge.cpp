@@ -1,5 +1,7 @@
 #include "edit/merge.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "core/error.h"
@@ -12,25 +14,67 @@
 
 namespace vetkar {
 
+namespace {
+
+// The names under which a relation's verb is symmetric: the verbs' own
+// names and inverse names that findVerb leads to a symmetric verb. Undeclared
+// verbs count as not symmetric. A schema has a handful, so a relation is
+// checked by a few comparisons instead of a lookup.
+std::vector<std::string_view> symmetricNames(
+    const std::vector<VerbDecl>& verbs) {
+  std::vector<std::string_view> names;
+  for (const VerbDecl& verb : verbs)
+    for (std::string_view name :
+         {std::string_view(verb.name), std::string_view(verb.inverse)}) {
+      if (name.empty()) continue;
+      std::optional<VerbMatch> match = findVerb(verbs, name);
+      if (match && match->verb->symmetric &&
+          std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+    }
+  return names;
+}
+
+}  // namespace
+
 std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
                                       std::vector<Relation> relations,
                                       std::string_view from,
-                                      std::string_view target) {
-  // Undeclared verbs count as not symmetric.
-  VerbLookup lookup(verbs);
-  for (Relation& relation : relations) {
-    if (relation.subject == from) relation.subject = target;
-    if (relation.object == from) relation.object = target;
+                                      std::string_view target,
+                                      RelationsOrder order) {
+  std::vector<std::string_view> symmetric = symmetricNames(verbs);
+  // Positions, in the list without the dropped relations, of those that
+  // changed.
+  std::vector<uint32_t> changed;
+  size_t kept = 0;
+  for (size_t i = 0; i < relations.size(); ++i) {
+    Relation& relation = relations[i];
+    bool moved = false;
+    if (relation.subject == from) {
+      relation.subject = target;
+      moved = true;
+    }
+    if (relation.object == from) {
+      relation.object = target;
+      moved = true;
+    }
     // Every symmetric relation is re-ordered, not only the rewritten ones, so
     // a hand-edited file comes out in canonical form.
-    const VerbMatch* match = lookup.find(relation.verb);
-    if (match != nullptr &&
-        !inStoredOrder(*match->verb, relation.subject, relation.object))
+    if (compareBytes(relation.subject, relation.object) > 0 &&
+        std::find(symmetric.begin(), symmetric.end(),
+                  std::string_view(relation.verb)) != symmetric.end()) {
       std::swap(relation.subject, relation.object);
+      moved = true;
+    }
+    if (relation.subject == relation.object) continue;
+    if (moved) changed.push_back(static_cast<uint32_t>(kept));
+    if (kept != i) relations[kept] = std::move(relation);
+    ++kept;
   }
-  std::erase_if(relations, [](const Relation& relation) {
-    return relation.subject == relation.object;
-  });
+  relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
+                  relations.end());
+  if (order == RelationsOrder::saved)
+    return normalizeChangedRelations(std::move(relations), changed);
   return normalizeRelations(std::move(relations));
 }
 
@@ -45,7 +89,7 @@ void carryAliases(const std::vector<std::string>& from,
 
 std::string merge(Store& store, const std::string& from,
                   const std::string& into) {
-  requireWellFormedRelations(store);
+  bool ordered = requireWellFormedRelations(store);
   const Entity* source = store.entities.find(from);
   if (source == nullptr) fail("entity not found: " + from);
   if (isTombstone(*source))
@@ -62,8 +106,9 @@ std::string merge(Store& store, const std::string& from,
   // Rewritten in place: a copy beside the Store's would double the largest
   // thing in memory. A refused merge ends the run, and nothing is written
   // before the last check has passed.
-  store.relations =
-      mergedRelations(store.verbs, std::move(store.relations), from, target);
+  store.relations = mergedRelations(
+      store.verbs, std::move(store.relations), from, target,
+      ordered ? RelationsOrder::saved : RelationsOrder::unknown);
   if (std::vector<std::string> cycles = findCycles(store.relations);
       !cycles.empty())
     fail("merge would create a cycle: " + cycles.front());
@@ -86,7 +131,7 @@ std::string merge(Store& store, const std::string& from,
   FileChange change;
   saveEntity(store, survivor, change);
   saveEntity(store, tombstone, change);
-  saveRelations(store, change);
+  saveRelations(store, change, RelationsOrder::saved);
   change.commit();
   return "merged " + from + " into " + target;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "store/relations_file.h"
 
 namespace vetkar {
 
@@ -16,11 +17,12 @@ namespace vetkar {
 // are dropped, every relation of a symmetric verb has its smaller id first,
 // and duplicate triples collapse. Verbs are kept as stored, inverse names
 // and undeclared verbs included. Works inside the list it is given; the two
-// ids must not point into it.
-std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
-                                      std::vector<Relation> relations,
-                                      std::string_view from,
-                                      std::string_view target);
+// ids must not point into it. A list the caller knows to be in saved order
+// is sorted by moving only the relations that changed.
+std::vector<Relation> mergedRelations(
+    const std::vector<VerbDecl>& verbs, std::vector<Relation> relations,
+    std::string_view from, std::string_view target,
+    RelationsOrder order = RelationsOrder::unknown);
 
 // Adds to `into` each alias of `from` that `into` lacks, ignoring ASCII case,
 // in order and spelled as in `from`.

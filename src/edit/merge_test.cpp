@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/relation_text.h"
+#include "store/relations_file.h"
 #include "store/schema.h"
 
 namespace vetkar {
@@ -59,9 +62,42 @@ TEST(Merge, MergedRelations) {
        {{"m", "relates-to", "z", "kept"}, {"a", "relates-to", "m", "lost"}},
        {{"m", "relates-to", "z", "kept"}}},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(lines(mergedRelations(verbs, c.before, "a", "z")), lines(c.after))
         << c.what;
+    // From a saved file, where only the changed relations move.
+    Relations saved = normalizeRelations(c.before);
+    EXPECT_EQ(
+        lines(mergedRelations(verbs, saved, "a", "z", RelationsOrder::saved)),
+        lines(mergedRelations(verbs, saved, "a", "z")))
+        << c.what;
+  }
+}
+
+TEST(Merge, MergedRelationsOfASavedListMoveOnlyWhatChanged) {
+  // Random saved lists over few ids, so that rewritten relations land on
+  // existing triples, between others and at both ends, with and without
+  // notes, and hand-made symmetric relations in the wrong order occur.
+  std::vector<VerbDecl> verbs = parseSchema(defaultSchema()).verbs;
+  std::mt19937 random(5);
+  const char* verbNames[] = {"uses", "relates-to", "part-of", "frobs"};
+  for (int round = 0; round < 300; ++round) {
+    Relations relations;
+    size_t size = random() % 30;
+    for (size_t i = 0; i < size; ++i)
+      relations.push_back(
+          {std::string(1, static_cast<char>('a' + random() % 6)),
+           verbNames[random() % 4],
+           std::string(1, static_cast<char>('a' + random() % 6)),
+           random() % 3 ? "" : "n" + std::to_string(i)});
+    relations = normalizeRelations(std::move(relations));
+    std::string from(1, static_cast<char>('a' + random() % 6));
+    std::string target(1, static_cast<char>('a' + random() % 6));
+    EXPECT_EQ(lines(mergedRelations(verbs, relations, from, target,
+                                    RelationsOrder::saved)),
+              lines(mergedRelations(verbs, relations, from, target)))
+        << "round " << round << ": " << from << " into " << target;
+  }
 }
 
 TEST(Merge, CarryAliasesIgnoresAsciiCaseOnly) {

@@ -260,28 +260,13 @@ int compareRelations(const Relation& a, const Relation& b) {
   return compareBytes(a.object, b.object);
 }
 
-std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations) {
-  std::vector<uint32_t> order(relations.size());
-  std::iota(order.begin(), order.end(), 0);
-  if (inSavedOrder(relations)) return order;
-  auto less = [&](const Relation& a, const Relation& b) {
-    return compareRelations(a, b) < 0;
-  };
-  // A stable sort orders by triple and then by position. After any save the
-  // list is sorted, and a command changes a few relations in it: those that
-  // now stand out of order are set aside, the rest stay a sorted run, and
-  // the few, once sorted, are merged in by (triple, position), which is the
-  // order the stable sort of the whole list gives. A relation stays in the
-  // run when it is not before the last one kept and not after the next
-  // one, so one far out of place either way leaves the run alone.
-  std::vector<uint32_t> run, aside;
-  run.reserve(relations.size());
-  for (uint32_t i = 0; i < relations.size(); ++i) {
-    const Relation& r = relations[i];
-    bool fits = (run.empty() || !less(r, relations[run.back()])) &&
-                (i + 1 == relations.size() || !less(relations[i + 1], r));
-    (fits ? run : aside).push_back(i);
-  }
+namespace {
+
+// The order a stable sort leaves: by triple, then by position. `run` holds
+// positions in that order already; `aside` the rest, in any order.
+std::vector<uint32_t> mergedOrder(const std::vector<Relation>& relations,
+                                  const std::vector<uint32_t>& run,
+                                  std::vector<uint32_t> aside) {
   // Positions (4 bytes) are sorted rather than the relations, so the sort's
   // buffers stay small.
   auto before = [&](uint32_t a, uint32_t b) {
@@ -289,12 +274,11 @@ std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations) {
     return c < 0 || (c == 0 && a < b);
   };
   std::sort(aside.begin(), aside.end(), before);
+  std::vector<uint32_t> order(relations.size());
   std::merge(run.begin(), run.end(), aside.begin(), aside.end(), order.begin(),
              before);
   return order;
 }
-
-namespace {
 
 // Puts relations[order[k]] at position k for every k, moving each relation
 // once along the cycles of the permutation. Consumes the order.
@@ -316,12 +300,10 @@ void permute(std::vector<Relation>& relations, std::vector<uint32_t>& order) {
   }
 }
 
-}  // namespace
-
-std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
-  // Saved lists, the usual case, are already what this makes of them.
-  if (inSavedOrder(relations)) return relations;
-  std::vector<uint32_t> order = sortedPositions(relations);
+// Sorts by the order and collapses duplicate triples into the first, which
+// takes the first non-empty note among them.
+std::vector<Relation> sortedAndCollapsed(std::vector<Relation> relations,
+                                         std::vector<uint32_t> order) {
   permute(relations, order);
   size_t kept = 0;
   for (size_t i = 0; i < relations.size(); ++i) {
@@ -337,6 +319,57 @@ std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
   relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
                   relations.end());
   return relations;
+}
+
+}  // namespace
+
+std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations) {
+  if (inSavedOrder(relations)) {
+    std::vector<uint32_t> order(relations.size());
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+  }
+  auto less = [&](const Relation& a, const Relation& b) {
+    return compareRelations(a, b) < 0;
+  };
+  // After any save the list is sorted, and a command changes a few
+  // relations in it: those that now stand out of order are set aside, the
+  // rest stay a sorted run, and the few, once sorted, are merged in. A
+  // relation stays in the run when it is not before the last one kept and
+  // not after the next one, so one far out of place either way leaves the
+  // run alone.
+  std::vector<uint32_t> run, aside;
+  run.reserve(relations.size());
+  for (uint32_t i = 0; i < relations.size(); ++i) {
+    const Relation& r = relations[i];
+    bool fits = (run.empty() || !less(r, relations[run.back()])) &&
+                (i + 1 == relations.size() || !less(relations[i + 1], r));
+    (fits ? run : aside).push_back(i);
+  }
+  return mergedOrder(relations, run, std::move(aside));
+}
+
+std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
+  // Saved lists, the usual case, are already what this makes of them.
+  if (inSavedOrder(relations)) return relations;
+  std::vector<uint32_t> order = sortedPositions(relations);
+  return sortedAndCollapsed(std::move(relations), std::move(order));
+}
+
+std::vector<Relation> normalizeChangedRelations(
+    std::vector<Relation> relations, const std::vector<uint32_t>& changed) {
+  if (changed.empty()) return relations;
+  std::vector<uint32_t> run;
+  run.reserve(relations.size() - changed.size());
+  size_t next = 0;
+  for (uint32_t i = 0; i < relations.size(); ++i) {
+    if (next < changed.size() && changed[next] == i)
+      ++next;
+    else
+      run.push_back(i);
+  }
+  std::vector<uint32_t> order = mergedOrder(relations, run, changed);
+  return sortedAndCollapsed(std::move(relations), std::move(order));
 }
 
 const Relation* findDroppedNote(const std::vector<Relation>& relations) {

@@ -63,6 +63,12 @@ std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations);
 // the first non-empty note among them. Works inside the list it is given.
 std::vector<Relation> normalizeRelations(std::vector<Relation> relations);
 
+// normalizeRelations for a list that was in saved order before the
+// relations at the positions `changed` (ascending) were changed: only those
+// are sorted, then merged in among the others.
+std::vector<Relation> normalizeChangedRelations(
+    std::vector<Relation> relations, const std::vector<uint32_t>& changed);
+
 // A relation whose note normalizeRelations would drop: one whose triple
 // stands earlier in the list with another non-empty note, or nullptr. Git's
 // line merge can leave such a pair behind.
