@@ -35,6 +35,7 @@ import datetime
 import hashlib
 import json
 import os
+import re
 import resource
 import shutil
 import signal
@@ -131,6 +132,13 @@ def runs_for(arguments, entities):
     return runs, budget
 
 
+def usable_cpus():
+    """The processors this process may run on."""
+    if hasattr(os, "sched_getaffinity"):
+        return os.sched_getaffinity(0)
+    return set(range(os.cpu_count() or 1))
+
+
 def parse_cpus(text):
     cpus = set()
     for part in text.split(","):
@@ -162,6 +170,11 @@ def info_path(data):
     return data.rstrip("/") + ".json"
 
 
+def load_json(path):
+    with open(path) as f:
+        return json.load(f)
+
+
 def generator_source_digest():
     with open(GENERATOR_SOURCE, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -174,7 +187,7 @@ def ensure_data(data, entities, relations, chain, generator):
     as it is."""
     path = info_path(data)
     if os.path.isdir(data) and os.path.isfile(path):
-        info = json.load(open(path))
+        info = load_json(path)
         made_by = info.get("generatorSource")
         fresh = (info.get("requestedEntities") == entities and
                  info.get("chain") == chain and
@@ -195,7 +208,7 @@ def ensure_data(data, entities, relations, chain, generator):
     subprocess.check_call(
         [generator, "--entities", str(entities)] + shape +
         ["--info", path, data], stdout=subprocess.DEVNULL)
-    info = json.load(open(path))
+    info = load_json(path)
     info["generatorSource"] = generator_source_digest()
     with open(path, "w") as f:
         json.dump(info, f, indent=2)
@@ -287,6 +300,7 @@ class Measurement:
         self.state = "ok"
         self.detail = ""
         self.lines = None
+        self.spent = 0.0
 
     def median(self):
         return statistics.median(self.seconds) if self.ok() else None
@@ -344,6 +358,7 @@ class Runner:
                 command = [self.gnu_time, "-f", "%M", "-o", memory.name] + argv
             # The child takes the affinity it is forked with; setting ours
             # around the start costs the measured program no extra exec.
+            cpus = cpus if hasattr(os, "sched_setaffinity") else None
             allowed = os.sched_getaffinity(0) if cpus else None
             if cpus:
                 os.sched_setaffinity(0, cpus)
@@ -414,35 +429,60 @@ def judge(row, status, stderr):
     return "ok", ""
 
 
+def measure_once(row, attempt, result, data, scratch, out_dir, env, runner,
+                 copy):
+    """One run of a table row, added to its result; a run that fails or
+    times out ends the row."""
+    directory = copy.fresh() if row["writes"] else data
+    stdout_path = os.path.join(out_dir, row["name"] + ".out")
+    seconds, status, peak, stderr = runner.run(
+        row["argv"](directory), row.get("cwd", scratch),
+        row.get("env", env), stdout_path, cpus=row.get("cpus"))
+    result.spent += seconds
+    if attempt == 0:
+        with open(os.path.join(out_dir, row["name"] + ".err"), "wb") as f:
+            f.write(stderr)
+        with open(stdout_path, "rb") as f:
+            result.lines = f.read().count(b"\n")
+    if status is None:
+        result.state = "timeout"
+        result.detail = "killed after %g s" % runner.timeout
+        return
+    result.state, result.detail = judge(row, status, stderr)
+    if result.state == "ok":
+        result.seconds.append(seconds)
+        result.peak_kib = max(result.peak_kib, peak)
+
+
 def measure(row, data, runs, budget, scratch, out_dir, env, runner, copy):
     """Runs one table row up to `runs` times (fewer once `budget` seconds
     have gone into it)."""
-    result = Measurement()
-    spent = 0.0
+    return measure_rows([row], data, runs, budget, scratch, out_dir, env,
+                        runner, copy, None)[0][1]
+
+
+def measure_rows(table, data, runs, budget, scratch, out_dir, env, runner,
+                 copy, info):
+    """Runs the rows in rounds, each row once a round, so that a change in
+    the machine's load between rounds moves every row alike and the ratios
+    within the table stay fair. A row leaves the rounds when it fails, times
+    out or has used up `budget` seconds."""
+    results = [(row, Measurement()) for row in table]
     for attempt in range(runs):
-        if attempt > 0 and budget is not None and spent >= budget:
-            break
-        directory = copy.fresh() if row["writes"] else data
-        stdout_path = os.path.join(out_dir, row["name"] + ".out")
-        seconds, status, peak, stderr = runner.run(
-            row["argv"](directory), row.get("cwd", scratch),
-            row.get("env", env), stdout_path, cpus=row.get("cpus"))
-        spent += seconds
-        if attempt == 0:
-            with open(os.path.join(out_dir, row["name"] + ".err"), "wb") as f:
-                f.write(stderr)
-            with open(stdout_path, "rb") as f:
-                result.lines = f.read().count(b"\n")
-        if status is None:
-            result.state = "timeout"
-            result.detail = "killed after %g s" % runner.timeout
-            return result
-        result.state, result.detail = judge(row, status, stderr)
-        if result.state != "ok":
-            return result
-        result.seconds.append(seconds)
-        result.peak_kib = max(result.peak_kib, peak)
-    return result
+        for row, result in results:
+            if result.state != "ok" or (attempt > 0 and budget is not None and
+                                        result.spent >= budget):
+                continue
+            print("bench: %s (run %d of %d)" % (row["name"], attempt + 1,
+                                                runs),
+                  file=sys.stderr, flush=True)
+            if row.get("mcp"):
+                measure_mcp_once(row, attempt, result, data, scratch, out_dir,
+                                 env, runner, info)
+            else:
+                measure_once(row, attempt, result, data, scratch, out_dir,
+                             env, runner, copy)
+    return results
 
 
 def mcp_requests(info, calls):
@@ -490,48 +530,42 @@ def warm_calls(entities):
     return max(2, min(40, 2000000 // max(entities, 1)))
 
 
-def measure_mcp(row, data, runs, budget, scratch, out_dir, env, runner, info):
-    """Per call of vetkar-mcp on its warm store: a session of one show call
-    and one of 1 + W calls, run in turn, so each pair differs by W calls that
-    find the files unchanged; the figure is the median over the pairs of the
-    difference over W."""
-    result = Measurement()
+def measure_mcp_once(row, attempt, result, data, scratch, out_dir, env,
+                     runner, info):
+    """One run of vetkar-mcp on its warm store: a session of one show call
+    and one of 1 + W calls, one after the other, so the pair differs by W
+    calls that find the files unchanged; the run's figure is the difference
+    over W (the row's median is then the median over the pairs)."""
     extra = row["warm calls"]
     sessions = {}
     for calls in (1, 1 + extra):
         sessions[calls] = os.path.join(scratch, "mcp-%d.jsonl" % calls)
-        with open(sessions[calls], "w") as f:
-            f.write(mcp_requests(info, calls))
-    spent = 0.0
-    for attempt in range(runs):
-        if attempt > 0 and budget is not None and spent >= budget:
-            break
-        pair = {}
-        for calls in (1, 1 + extra):
-            stdout_path = os.path.join(out_dir, "%s.%d.out" % (row["name"],
-                                                               calls))
-            seconds, status, peak, stderr = runner.run(
-                row["argv"](data), scratch, env, stdout_path,
-                stdin_path=sessions[calls])
-            spent += seconds
-            if status is None:
-                result.state = "timeout"
-                result.detail = "killed after %g s" % runner.timeout
-                return result
-            problem = mcp_session_problem(stdout_path, calls)
-            if status != 0 or problem:
-                text = stderr.decode("utf-8", "replace").strip()
-                result.state = "failed"
-                result.detail = problem or "exit status %d: %s" % (status,
-                                                                   text)
-                return result
-            if attempt == 0 and calls > 1:
-                with open(stdout_path, "rb") as f:
-                    result.lines = f.read().count(b"\n")
-            pair[calls] = seconds
-            result.peak_kib = max(result.peak_kib, peak)
-        result.seconds.append((pair[1 + extra] - pair[1]) / extra)
-    return result
+        if not os.path.exists(sessions[calls]):
+            with open(sessions[calls], "w") as f:
+                f.write(mcp_requests(info, calls))
+    pair = {}
+    for calls in (1, 1 + extra):
+        stdout_path = os.path.join(out_dir, "%s.%d.out" % (row["name"], calls))
+        seconds, status, peak, stderr = runner.run(
+            row["argv"](data), scratch, env, stdout_path,
+            stdin_path=sessions[calls])
+        result.spent += seconds
+        if status is None:
+            result.state = "timeout"
+            result.detail = "killed after %g s" % runner.timeout
+            return
+        problem = mcp_session_problem(stdout_path, calls)
+        if status != 0 or problem:
+            text = stderr.decode("utf-8", "replace").strip()
+            result.state = "failed"
+            result.detail = problem or "exit status %d: %s" % (status, text)
+            return
+        if attempt == 0 and calls > 1:
+            with open(stdout_path, "rb") as f:
+                result.lines = f.read().count(b"\n")
+        pair[calls] = seconds
+        result.peak_kib = max(result.peak_kib, peak)
+    result.seconds.append((pair[1 + extra] - pair[1]) / extra)
 
 
 def make_prefs_checkout(scratch, remote):
@@ -554,7 +588,7 @@ FLOOR_LIST_STAT = "floor: list + stat"
 FLOOR_ONE = "floor: read, 1 thread, 1 core"
 FLOOR_N = "floor: read, N threads"
 FLOOR_WRITE = "floor: write + fsync"
-MCP_CALL = "mcp show, warm store, per call"
+MCP_CALL = "mcp call, warm store (show)"
 
 
 def times(factor, reference, short):
@@ -703,7 +737,7 @@ def compare_outputs(old_vetkar, vetkar, info, data, env, wanted, timeout):
     """Runs every row with both binaries; returns the number that differ."""
     differing = 0
     with tempfile.TemporaryDirectory(prefix="vetkar-compare-") as scratch:
-        cpu = min(os.sched_getaffinity(0))
+        cpu = min(usable_cpus())
         old_rows = rows(old_vetkar, info, scratch, env, cpu)
         new_rows = rows(vetkar, info, scratch, env, cpu)
         copy = WorkingCopy(data, os.path.join(scratch, "copy"))
@@ -841,7 +875,7 @@ def print_targets(records):
     missed = [r["name"] for r in judged if r["vsTarget"] > 1]
     print("targets: %d of %d rows met theirs%s" % (
         len(judged) - len(missed), len(judged),
-        "; missed: " + ", ".join(missed) if missed else ""))
+        "; missed: " + "; ".join(missed) if missed else ""))
     memory = [r for r in records if r.get("rssVsDir") is not None]
     load = next((r for r in memory if r["name"] == LOAD), None)
     if memory:
@@ -880,37 +914,29 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
     runner = Runner(gnu_time, arguments.timeout)
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
-    one_cpu = min(os.sched_getaffinity(0))
+    one_cpu = min(usable_cpus())
 
     with tempfile.TemporaryDirectory(prefix="vetkar-bench-") as scratch:
         copy = WorkingCopy(data, os.path.join(scratch, "copy"))
         table = rows(vetkar, info, scratch, env, one_cpu, mcp)
         if arguments.rows:
-            wanted = set(arguments.rows.split(","))
+            wanted = row_names(arguments.rows)
             table = [row for row in table if row["name"] in wanted]
 
-        # One untimed pass puts every file in the page cache.
+        # One untimed pass puts every file in the page cache: the N-thread
+        # read when there is a floor program (seconds rather than a minute
+        # at 1,000,000 entities), else cat.
         cat = cat_row()
-        measure(cat, data, 1, None, scratch, out_dir, env, runner, copy)
-        results = [(cat, measure(cat, data, runs, budget, scratch, out_dir,
-                                 env, runner, copy))]
-        for row in floor_rows(floor, data, scratch, one_cpu) if floor else []:
+        floors = floor_rows(floor, data, scratch, one_cpu) if floor else []
+        for row in floors:
             row["writes"] = False
-            print("bench: %s" % row["name"], file=sys.stderr, flush=True)
-            results.append((row, measure(row, data, runs, budget, scratch,
-                                         out_dir, env, runner, copy)))
-        for row in table:
-            print("bench: %s" % row["name"], file=sys.stderr, flush=True)
-            if row.get("mcp"):
-                result = measure_mcp(row, data, runs, budget, scratch,
-                                     out_dir, env, runner, info)
-            else:
-                result = measure(row, data, runs, budget, scratch, out_dir,
-                                 env, runner, copy)
-            results.append((row, result))
+        warm = next((row for row in floors if row["name"] == FLOOR_N), cat)
+        measure(warm, data, 1, None, scratch, out_dir, env, runner, copy)
+        results = measure_rows([cat] + floors + table, data, runs, budget,
+                               scratch, out_dir, env, runner, copy, info)
     sys.stdout.flush()
 
-    usable = len(os.sched_getaffinity(0))
+    usable = len(usable_cpus())
     saved = {
         "entities": info["entities"], "relations": info["relations"],
         "files": info["entities"] + 2, "bytes": data_bytes,
@@ -1012,6 +1038,12 @@ def print_growth(tables):
             table["runs"], table["date"]))
 
 
+def row_names(text):
+    """--rows: names split at commas, except a comma followed by a space,
+    which belongs to a name ("load, 1 thread, 1 core")."""
+    return set(re.split(r",(?! )", text))
+
+
 def size_list(text, data):
     """--sizes: (entities, data directory) pairs."""
     sizes = []
@@ -1026,8 +1058,7 @@ def size_list(text, data):
 def main(argv=None):
     arguments = parse_arguments(argv)
     if arguments.growth:
-        tables = [json.load(open(path)) for path in
-                  arguments.growth.split(",")]
+        tables = [load_json(path) for path in arguments.growth.split(",")]
         print_growth(tables)
         return 0
     if arguments.vetkar:
@@ -1056,7 +1087,7 @@ def main(argv=None):
         before = entity_fingerprint(data)
         differing = compare_outputs(
             os.path.abspath(arguments.compare_with), vetkar, info, data, env,
-            set(arguments.rows.split(",")) if arguments.rows else set(),
+            row_names(arguments.rows) if arguments.rows else set(),
             arguments.timeout)
         if entity_fingerprint(data) != before:
             print("bench: an entity file of %s changed during the run" % data,
