@@ -1,25 +1,86 @@
 #include "store/cycles.h"
 
+#include <array>
+#include <string_view>
+#include <unordered_map>
+
 #include "core/graph.h"
 #include "core/names.h"
 #include "core/relation_text.h"
 
 namespace vetkar {
 
+namespace {
+
+// Whether the relations at `positions`, all of one verb, close no cycle.
+// Kahn's algorithm takes away the nodes that nothing enters until only the
+// nodes on or behind a cycle are left. A relation of a node to itself is a
+// cycle too.
+bool closeNoCycle(const std::vector<Relation>& relations,
+                  const std::vector<uint32_t>& positions) {
+  std::unordered_map<std::string_view, uint32_t> nodes;
+  nodes.reserve(positions.size() * 2);
+  auto node = [&](std::string_view id) {
+    return nodes.try_emplace(id, static_cast<uint32_t>(nodes.size()))
+        .first->second;
+  };
+  std::vector<uint32_t> subjects(positions.size()), objects(positions.size());
+  for (size_t k = 0; k < positions.size(); ++k) {
+    const Relation& r = relations[positions[k]];
+    subjects[k] = node(r.subject);
+    objects[k] = node(r.object);
+    if (subjects[k] == objects[k]) return false;
+  }
+  size_t count = nodes.size();
+  std::vector<uint32_t> start(count + 1, 0), entering(count, 0);
+  for (size_t k = 0; k < positions.size(); ++k) {
+    ++start[subjects[k] + 1];
+    ++entering[objects[k]];
+  }
+  for (size_t n = 0; n < count; ++n) start[n + 1] += start[n];
+  std::vector<uint32_t> targets(positions.size()), filled(start);
+  for (size_t k = 0; k < positions.size(); ++k)
+    targets[filled[subjects[k]]++] = objects[k];
+  std::vector<uint32_t> free;
+  for (uint32_t n = 0; n < count; ++n)
+    if (entering[n] == 0) free.push_back(n);
+  size_t taken = 0;
+  while (!free.empty()) {
+    uint32_t n = free.back();
+    free.pop_back();
+    ++taken;
+    for (uint32_t e = start[n]; e < start[n + 1]; ++e)
+      if (--entering[targets[e]] == 0) free.push_back(targets[e]);
+  }
+  return taken == count;
+}
+
+}  // namespace
+
 std::vector<std::string> findCycles(const std::vector<Relation>& relations) {
+  // One pass finds the few relations of the acyclic verbs among all the
+  // others. Most memories hold no cycle: telling that needs only those
+  // relations, and only a verb that has one is searched for its messages.
+  std::array<std::vector<uint32_t>, kAcyclicVerbs.size()> ofVerb;
+  for (size_t i = 0; i < relations.size(); ++i) {
+    std::string_view verb = relations[i].verb;
+    for (size_t v = 0; v < kAcyclicVerbs.size(); ++v)
+      if (verb == kAcyclicVerbs[v])
+        ofVerb[v].push_back(static_cast<uint32_t>(i));
+  }
   std::vector<std::string> messages;
-  for (std::string_view verb : kAcyclicVerbs) {
+  for (size_t v = 0; v < kAcyclicVerbs.size(); ++v) {
+    if (closeNoCycle(relations, ofVerb[v])) continue;
+    std::string_view verb = kAcyclicVerbs[v];
     RelationGraph graph(relations,
                         [verb](const Relation& r) { return r.verb == verb; });
     // A relation closes a cycle exactly when its object reaches its subject,
     // that is when both ends share a strongly connected component.
     std::vector<uint32_t> component = stronglyConnectedComponents(graph);
-    for (size_t i = 0; i < relations.size(); ++i) {
+    for (uint32_t i : ofVerb[v]) {
       const Relation& r = relations[i];
-      if (r.verb != verb) continue;
       if (r.subject == r.object ||
-          component[graph.subjectNode(static_cast<uint32_t>(i))] ==
-              component[graph.objectNode(static_cast<uint32_t>(i))])
+          component[graph.subjectNode(i)] == component[graph.objectNode(i)])
         messages.push_back(std::string(verb) +
                            " cycle through: " + relationText(r));
     }

@@ -114,6 +114,18 @@ TEST(Cycles, FindCyclesReportsEveryRelationOnACycleInListOrder) {
         {"b", "part-of", "c", ""},
         {"a", "part-of", "c", ""}},
        {}},
+      // Diamonds and shared ends close no cycle; a cycle of one verb is
+      // found among many relations of the other.
+      {{{"a", "part-of", "b", ""},
+        {"a", "part-of", "c", ""},
+        {"b", "part-of", "d", ""},
+        {"c", "part-of", "d", ""},
+        {"d", "supersedes", "a", ""},
+        {"a", "supersedes", "b", ""},
+        {"b", "supersedes", "d", ""}},
+       {"supersedes cycle through: d supersedes a",
+        "supersedes cycle through: a supersedes b",
+        "supersedes cycle through: b supersedes d"}},
   };
   for (const Case& c : cases) EXPECT_EQ(findCycles(c.relations), c.messages);
 }
