@@ -434,8 +434,8 @@ void writeRelationLines(const std::vector<Relation>& relations,
 
 void writeRelationLines(const std::vector<Relation>& relations,
                         const platform::AppendBytes& append, unsigned threads) {
-  // About a megabyte of lines each.
-  constexpr size_t kPiece = 16384;
+  // A few hundred kilobytes of lines each.
+  constexpr size_t kPiece = 8192;
   size_t pieces = (relations.size() + kPiece - 1) / kPiece;
   threads = static_cast<unsigned>(std::min<size_t>(threads, pieces));
   if (threads <= 1) {
@@ -448,10 +448,10 @@ void writeRelationLines(const std::vector<Relation>& relations,
     }
     return;
   }
-  // The threads format a round of pieces, one or two each, which are then
-  // handed on in order; the text in hand never exceeds a round.
+  // The threads format a round of pieces, one each, which are then handed
+  // on in order; the text in hand never exceeds a round.
   WorkerPool pool(threads);
-  size_t round = size_t{threads} * 2;
+  size_t round = threads;
   std::vector<std::string> blocks(round);
   for (size_t start = 0; start < pieces; start += round) {
     size_t count = std::min(round, pieces - start);

@@ -75,7 +75,7 @@ std::vector<Relation> normalizeChangedRelations(
 const Relation* findDroppedNote(const std::vector<Relation>& relations);
 
 // The lines of relations.tsv for the relations, handed to `append` in blocks
-// of about a megabyte, formatted on loadingThreads() threads.
+// of a few hundred kilobytes, formatted on loadingThreads() threads.
 void writeRelationLines(const std::vector<Relation>& relations,
                         const platform::AppendBytes& append);
 // The same on `threads` threads; the blocks are the same for any number.
