@@ -4,16 +4,49 @@
 
 namespace vetkar {
 
+namespace {
+
+uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
+
+}  // namespace
+
+size_t RelationGraph::probe(std::string_view id, size_t hash) const {
+  const size_t mask = table_.size() - 1;
+  const uint32_t tag = tagOf(hash);
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = table_[at];
+    if (slot.node == kNoNode || (slot.tag == tag && names_[slot.node] == id))
+      return at;
+  }
+}
+
+void RelationGraph::grow() {
+  std::vector<Slot> old = std::move(table_);
+  table_.assign(std::max<size_t>(old.size() * 2, 1024), Slot{});
+  const size_t mask = table_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.node == kNoNode) continue;
+    size_t at = std::hash<std::string_view>{}(names_[slot.node]) & mask;
+    while (table_[at].node != kNoNode) at = (at + 1) & mask;
+    table_[at] = slot;
+  }
+}
+
+uint32_t RelationGraph::numberOf(std::string_view id) {
+  if ((names_.size() + 1) * 2 > table_.size()) grow();
+  size_t hash = std::hash<std::string_view>{}(id);
+  Slot& slot = table_[probe(id, hash)];
+  if (slot.node == kNoNode) {
+    slot = {static_cast<uint32_t>(names_.size()), tagOf(hash)};
+    names_.push_back(id);
+  }
+  return slot.node;
+}
+
 RelationGraph::RelationGraph(const std::vector<Relation>& relations,
                              const std::function<bool(const Relation&)>& keep) {
   subjectOf_.assign(relations.size(), kNoNode);
   objectOf_.assign(relations.size(), kNoNode);
-  auto numberOf = [&](std::string_view id) {
-    auto [found, added] =
-        nodes_.try_emplace(id, static_cast<uint32_t>(names_.size()));
-    if (added) names_.push_back(id);
-    return found->second;
-  };
   for (size_t i = 0; i < relations.size(); ++i) {
     const Relation& relation = relations[i];
     if (keep && !keep(relation)) continue;
@@ -46,8 +79,8 @@ RelationGraph::RelationGraph(const std::vector<Relation>& relations,
 }
 
 uint32_t RelationGraph::node(std::string_view id) const {
-  auto found = nodes_.find(id);
-  return found == nodes_.end() ? kNoNode : found->second;
+  if (table_.empty()) return kNoNode;
+  return table_[probe(id, std::hash<std::string_view>{}(id))].node;
 }
 
 RelationGraph::Span RelationGraph::outgoing(uint32_t node) const {

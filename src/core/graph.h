@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/model.h"
@@ -45,7 +44,17 @@ class RelationGraph {
   uint32_t objectNode(uint32_t relation) const { return objectOf_[relation]; }
 
  private:
-  std::unordered_map<std::string_view, uint32_t> nodes_;
+  // The ids by number, and an open-addressing table (linear probing, at
+  // most half full) of numbers by id: a million relations name their ends
+  // two million times, and a table of nodes would chase pointers for each.
+  struct Slot {
+    uint32_t node = kNoNode;
+    uint32_t tag = 0;  // high bits of the id's hash
+  };
+  uint32_t numberOf(std::string_view id);
+  size_t probe(std::string_view id, size_t hash) const;
+  void grow();
+  std::vector<Slot> table_;  // size a power of two
   std::vector<std::string_view> names_;
   std::vector<uint32_t> subjectOf_, objectOf_;  // per relation position
   std::vector<uint32_t> outStart_, outRelations_, inStart_, inRelations_;
