@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/error.h"
@@ -43,6 +44,35 @@ struct FileProblem {
   std::string message;
 };
 
+// All paths share the directory prefix, so ordering the names orders the
+// paths: a-b.md comes before a.md. Most names differ in their first eight
+// bytes, which are compared as one number; only ties look at the rest.
+void sortByName(std::vector<platform::DirEntry>& entries) {
+  struct Key {
+    uint64_t prefix;
+    uint32_t position;
+  };
+  std::vector<Key> keys(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& name = entries[i].name;
+    uint64_t prefix = 0;
+    // Missing bytes count as zero, below every byte a name can hold.
+    for (size_t k = 0; k < 8; ++k)
+      prefix = prefix << 8 |
+               (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+    keys[i] = {prefix, static_cast<uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return entries[a.position].name < entries[b.position].name;
+  });
+  std::vector<platform::DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const Key& key : keys)
+    sorted.push_back(std::move(entries[key.position]));
+  entries = std::move(sorted);
+}
+
 void loadEntities(Store& store, const LoadSettings& settings) {
   std::string entitiesDir = platform::joinPath(store.dir, "entities");
   platform::EntryKind folder = platform::entryKind(entitiesDir);
@@ -56,13 +86,7 @@ void loadEntities(Store& store, const LoadSettings& settings) {
   for (platform::DirEntry& entry : directory.list()) {
     if (endsWith(entry.name, ".md")) entries.push_back(std::move(entry));
   }
-  // All paths share the directory prefix, so ordering the names orders the
-  // paths: a-b.md comes before a.md.
-  std::sort(entries.begin(), entries.end(),
-            [](const platform::DirEntry& a, const platform::DirEntry& b) {
-              return a.name < b.name;
-            });
-
+  sortByName(entries);
   // Every file is read and parsed into its own slot, in any order and on
   // any thread; then the slots are taken in name order, so that the first
   // of two files with one id wins and every message keeps its place.
@@ -169,18 +193,32 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
   store.verbs = std::move(schema.verbs);
   store.schemaErrors = std::move(schema.schemaErrors);
 
-  loadEntities(store, settings);
-
-  // Only a missing relations.tsv means "no relations". A directory or FIFO
-  // in its place fails to be read: read as empty, it would hide every
-  // relation from queries and lint alike.
-  refuseLink(dir, "relations.tsv");
-  std::string relationsPath = platform::joinPath(dir, "relations.tsv");
-  if (platform::pathExists(relationsPath)) {
+  // The entity files and relations.tsv are read at the same time, each
+  // into fields of its own. Whatever both meet, the entities' failure is
+  // raised, as if they had been read first.
+  auto relations = [&] {
+    // Only a missing relations.tsv means "no relations". A directory or
+    // FIFO in its place fails to be read: read as empty, it would hide
+    // every relation from queries and lint alike.
+    refuseLink(dir, "relations.tsv");
+    std::string relationsPath = platform::joinPath(dir, "relations.tsv");
+    if (!platform::pathExists(relationsPath)) return;
     ParsedRelations parsed = readRelationsFile(relationsPath, settings.threads,
                                                settings.relationsPieceBytes);
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
+  };
+  if (settings.threads <= 1) {
+    loadEntities(store, settings);
+    relations();
+  } else {
+    WorkerPool both(2);
+    both.run(2, [&](size_t part, unsigned) {
+      if (part == 0)
+        loadEntities(store, settings);
+      else
+        relations();
+    });
   }
   return store;
 }
