@@ -47,11 +47,18 @@ int serve(int argc, char** argv) {
   }
 
   mcp::LineReader reader(platform::readStandardInput, mcp::kMaxMessageBytes);
-  while (std::optional<mcp::InputLine> line = reader.next()) {
-    std::optional<std::string> reply =
-        line->tooLong ? mcp::tooLongReply()
-                      : mcp::handleLine(session, line->text);
-    if (reply) platform::writeStandardOutput(*reply + "\n");
+  try {
+    while (std::optional<mcp::InputLine> line = reader.next()) {
+      std::optional<std::string> reply =
+          line->tooLong ? mcp::tooLongReply()
+                        : mcp::handleLine(session, line->text);
+      if (reply) platform::writeStandardOutput(*reply + "\n");
+    }
+  } catch (const IoError& error) {
+    // A read that fails is not the end of the input: a server that stopped
+    // quietly with status 0 would look like a client that hung up.
+    platform::writeStandardError(errorLine(error.what()) + "\n");
+    return 1;
   }
   return 0;
 }

@@ -287,14 +287,14 @@ std::string executablePath();
 
 // Reads what standard input has, up to `size` bytes, as raw bytes (no text
 // mode anywhere); waits for at least one. Returns 0 at the end of the input
-// or when it cannot be read.
+// (on Windows also when a pipe's writer has gone). A failed read is no end:
+// it raises IoError naming "standard input", so that a closed or broken
+// input never passes for an empty one.
 size_t readStandardInput(char* buffer, size_t size);
 
 // All of standard input, up to its end, as bytes (Windows: text typed into
-// a console comes as UTF-8, up to a line that starts with Ctrl+Z). Unlike
-// readStandardInput, a failed read is no end: it raises IoError naming
-// "standard input", so that a closed or broken input never passes for an
-// empty one.
+// a console comes as UTF-8, up to a line that starts with Ctrl+Z); fails as
+// readStandardInput does.
 std::string readAllStandardInput();
 
 void writeStandardOutput(std::string_view text);

@@ -729,22 +729,16 @@ size_t readStandardInput(char* buffer, size_t size) {
   while (true) {
     ssize_t got = ::read(0, buffer, size);
     if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) raise("standard input", errno);
   }
 }
 
 std::string readAllStandardInput() {
   std::string text;
   char buffer[65536];
-  while (true) {
-    ssize_t got = ::read(0, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      raise("standard input", errno);
-    }
-    if (got == 0) return text;
-    text.append(buffer, static_cast<size_t>(got));
-  }
+  while (size_t got = readStandardInput(buffer, sizeof buffer))
+    text.append(buffer, got);
+  return text;
 }
 
 void writeStandardOutput(std::string_view text) { writeToStream(1, text); }

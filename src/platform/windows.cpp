@@ -1244,13 +1244,18 @@ std::string executablePath() {
 
 size_t readStandardInput(char* buffer, size_t size) {
   HANDLE stream = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return 0;
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE)
+    raise("standard input", ERROR_INVALID_HANDLE);
   // ReadFile hands over the bytes as they came: no CR-LF translation and no
-  // end of input at a Ctrl-Z, which text-mode reading would impose. A pipe
-  // whose writer has gone reports an error, which is the end here too.
+  // end of input at a Ctrl-Z, which text-mode reading would impose.
   DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1 << 20));
   DWORD got = 0;
-  if (!::ReadFile(stream, buffer, chunk, &got, nullptr)) return 0;
+  if (!::ReadFile(stream, buffer, chunk, &got, nullptr)) {
+    DWORD error = ::GetLastError();
+    // The writing end of a pipe was closed: that is its end.
+    if (error == ERROR_BROKEN_PIPE) return 0;
+    raise("standard input", error);
+  }
   return got;
 }
 
@@ -1281,17 +1286,8 @@ std::string readAllStandardInput() {
   // Files and pipes give their bytes as they are.
   std::string text;
   char buffer[65536];
-  while (true) {
-    DWORD got = 0;
-    if (!::ReadFile(stream, buffer, sizeof buffer, &got, nullptr)) {
-      DWORD error = ::GetLastError();
-      // The writing end of a pipe was closed: that is its end.
-      if (error == ERROR_BROKEN_PIPE) break;
-      raise("standard input", error);
-    }
-    if (got == 0) break;
+  while (size_t got = readStandardInput(buffer, sizeof buffer))
     text.append(buffer, got);
-  }
   return text;
 }
 

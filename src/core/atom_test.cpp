@@ -1,0 +1,181 @@
+#include "core/atom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "core/text.h"
+
+namespace vetkar {
+namespace {
+
+TEST(Atom, EqualBytesMakeOneAtomAndOthersAnother) {
+  std::string text = "depends-on";
+  Atom fromView = std::string_view(text);
+  Atom fromString = text;
+  Atom fromChars = "depends-on";
+  EXPECT_EQ(fromView.index(), fromString.index());
+  EXPECT_EQ(fromView.index(), fromChars.index());
+  EXPECT_TRUE(fromView == fromChars);
+  EXPECT_EQ(fromView.view(), "depends-on");
+  EXPECT_EQ(fromView.str(), text);
+  EXPECT_EQ(fromView.size(), text.size());
+  EXPECT_EQ(std::hash<Atom>{}(fromView), std::hash<Atom>{}(fromChars));
+
+  Atom other = "depends-on ";
+  EXPECT_NE(other.index(), fromView.index());
+  EXPECT_TRUE(other != fromView);
+
+  Atom empty;
+  EXPECT_TRUE(empty.empty());
+  EXPECT_EQ(empty.index(), 0u);
+  EXPECT_EQ(empty.size(), 0u);
+  EXPECT_EQ(empty.view(), "");
+  EXPECT_TRUE(Atom("") == empty);
+  EXPECT_TRUE(Atom(std::string()) == empty);
+  EXPECT_FALSE(fromView.empty());
+  EXPECT_NE(fromView.index(), 0u);
+}
+
+TEST(Atom, KeepsEveryByteOfTheString) {
+  const std::vector<std::string> texts = {std::string("a\0b", 3),
+                                          std::string("a\0c", 3),
+                                          std::string("a", 1),
+                                          std::string("\0", 1),
+                                          std::string("\0\0", 2),
+                                          "\xff\xfe not UTF-8",
+                                          "caf\xc3\xa9",
+                                          "cafe",
+                                          std::string(5000, 'x'),
+                                          std::string(5001, 'x'),
+                                          "tab\there",
+                                          "line\nbreak"};
+  std::set<uint32_t> indices;
+  for (const std::string& text : texts) {
+    Atom atom = text;
+    EXPECT_EQ(atom.size(), text.size());
+    EXPECT_EQ(atom.view(), std::string_view(text));
+    EXPECT_EQ(Atom(text).index(), atom.index());
+    indices.insert(atom.index());
+  }
+  EXPECT_EQ(indices.size(), texts.size());
+}
+
+// Atoms are numbered as they are made; made here in the reverse of byte
+// order, a comparison by number would get every pair backwards.
+TEST(Atom, OrdersByBytesNeverByNumber) {
+  const std::vector<std::string> texts = {
+      "zz-order",    "z-order", "\xff-order", "b-order",
+      "a-order\x01", "a-order", "A-order",    std::string("a\0order", 7),
+      "a",           ""};
+  std::vector<Atom> atoms;
+  for (const std::string& text : texts) atoms.emplace_back(text);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t j = 0; j < texts.size(); ++j) {
+      int expected = compareBytes(texts[i], texts[j]);
+      auto order = atoms[i] <=> atoms[j];
+      EXPECT_EQ(order < 0, expected < 0) << i << " " << j;
+      EXPECT_EQ(order == 0, expected == 0) << i << " " << j;
+      EXPECT_EQ(atoms[i] < atoms[j], expected < 0) << i << " " << j;
+      // Against plain strings of every kind, from both sides.
+      EXPECT_EQ((atoms[i] <=> std::string_view(texts[j])) < 0, expected < 0);
+      EXPECT_EQ(atoms[i] < texts[j], expected < 0);
+      EXPECT_EQ(texts[j]<atoms[i], expected> 0);
+      EXPECT_EQ(atoms[i] == texts[j], expected == 0);
+      EXPECT_EQ(std::string_view(texts[j]) == atoms[i], expected == 0);
+      EXPECT_EQ(atoms[i] != texts[j].c_str(),
+                compareBytes(texts[i], texts[j].c_str()) != 0);
+    }
+  }
+  std::vector<Atom> sorted = atoms;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> expected = texts;
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(sorted.size(), expected.size());
+  for (size_t i = 0; i < sorted.size(); ++i)
+    EXPECT_EQ(sorted[i].view(), expected[i]) << i;
+}
+
+TEST(Atom, ViewsStayValidAndNumbersStayDenseAsTheTableGrows) {
+  std::vector<Atom> first;
+  std::vector<std::string_view> views;
+  for (int i = 0; i < 100; ++i) {
+    first.emplace_back("early-" + std::to_string(i));
+    views.push_back(first.back().view());
+  }
+  // Enough to grow every shard's table many times and to need new blocks
+  // of numbers.
+  size_t before = Atom::count();
+  constexpr int kMore = 200000;
+  std::vector<Atom> more;
+  for (int i = 0; i < kMore; ++i) {
+    more.emplace_back("later-" + std::to_string(i));
+    more.emplace_back("later-" + std::to_string(i / 2));  // half are repeats
+  }
+  EXPECT_EQ(Atom::count(), before + kMore);
+  std::vector<bool> seen(Atom::count());
+  for (int i = 0; i < kMore; ++i) {
+    Atom atom = more[2 * i];
+    ASSERT_LT(atom.index(), Atom::count());
+    EXPECT_GE(atom.index(), before);
+    EXPECT_FALSE(seen[atom.index()]);
+    seen[atom.index()] = true;
+    EXPECT_EQ(atom.view(), "later-" + std::to_string(i));
+  }
+  for (int i = 0; i < 100; ++i) {
+    std::string text = "early-" + std::to_string(i);
+    EXPECT_EQ(views[i], text);
+    EXPECT_EQ(first[i].view().data(), views[i].data());
+    EXPECT_EQ(Atom(text).index(), first[i].index());
+  }
+  std::unordered_set<Atom> set(more.begin(), more.end());
+  EXPECT_EQ(set.size(), size_t{kMore});
+  EXPECT_EQ(set.count(Atom("later-7")), 1u);
+  EXPECT_EQ(set.count(Atom("later-x")), 0u);
+}
+
+// Every thread makes the same strings, each in its own order, and strings
+// of its own; all must agree on one atom per string.
+TEST(Atom, ThreadsMakingAtomsAtOnceAgree) {
+  constexpr int kThreads = 16, kShared = 20000, kOwn = 5000;
+  std::vector<std::vector<Atom>> shared(kThreads), own(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &shared, &own] {
+      shared[t].resize(kShared);
+      for (int k = 0; k < kShared; ++k) {
+        // A different walk through the shared strings for every thread.
+        int i = (k * 7919 + t * 1543) % kShared;
+        shared[t][i] = "shared-" + std::to_string(i);
+        if (k < kOwn)
+          own[t].emplace_back("own-" + std::to_string(t) + "-" +
+                              std::to_string(k));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<uint32_t> indices;
+  for (int i = 0; i < kShared; ++i) {
+    EXPECT_EQ(shared[0][i].view(), "shared-" + std::to_string(i));
+    for (int t = 1; t < kThreads; ++t)
+      ASSERT_EQ(shared[t][i].index(), shared[0][i].index()) << t << " " << i;
+    indices.insert(shared[0][i].index());
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    for (int k = 0; k < kOwn; ++k) {
+      ASSERT_EQ(own[t][k].view(),
+                "own-" + std::to_string(t) + "-" + std::to_string(k));
+      indices.insert(own[t][k].index());
+    }
+  }
+  EXPECT_EQ(indices.size(), size_t{kShared} + size_t{kThreads} * kOwn);
+  for (uint32_t index : indices) EXPECT_LT(index, Atom::count());
+}
+
+}  // namespace
+}  // namespace vetkar
