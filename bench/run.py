@@ -437,7 +437,8 @@ def measure_once(row, attempt, result, data, scratch, out_dir, env, runner,
     stdout_path = os.path.join(out_dir, row["name"] + ".out")
     seconds, status, peak, stderr = runner.run(
         row["argv"](directory), row.get("cwd", scratch),
-        row.get("env", env), stdout_path, cpus=row.get("cpus"))
+        row.get("env", env), stdout_path, stdin_path=row.get("stdin"),
+        cpus=row.get("cpus"))
     result.spent += seconds
     if attempt == 0:
         with open(os.path.join(out_dir, row["name"] + ".err"), "wb") as f:
@@ -634,6 +635,9 @@ def rows(vetkar, info, scratch, env, one_cpu, mcp=None):
                            VETKAR_MACHINE=info["machine"])
         checkout = make_prefs_checkout(scratch, info["remote"])
         in_context = {"env": context_env, "cwd": checkout}
+        body = os.path.join(scratch, "body.md")
+        with open(body, "w") as f:
+            f.write("Written by the benchmark.\n\n- One line of a list.\n")
         reads = [
             {"name": "rel hub", "argv": command("rel", info["hub"])},
             {"name": "who %s hub" % info["hubVerb"],
@@ -670,6 +674,11 @@ def rows(vetkar, info, scratch, env, one_cpu, mcp=None):
                              "the", "benchmark")},
             {"name": "alias", "argv": command("alias", info["editTarget"],
                                               "benchmark", "alias")},
+            {"name": "unalias",
+             "argv": command("unalias", info["project"],
+                             "acme/" + info["project"])},
+            {"name": "body", "argv": command("body", info["editTarget"]),
+             "stdin": body},
             {"name": "merge",
              "argv": command("merge", info["mergeFrom"], info["mergeInto"])},
             {"name": "rm --cascade",
@@ -709,9 +718,11 @@ def outcome(row, copy, scratch, env, timeout):
     """Runs the row once on a fresh copy of the data: the exit status, the
     two streams and the files left behind."""
     directory = copy.fresh()
-    result = subprocess.run(row["argv"](directory), cwd=row.get("cwd", scratch),
-                            env=row.get("env", env), capture_output=True,
-                            stdin=subprocess.DEVNULL, timeout=timeout)
+    with open(row.get("stdin") or os.devnull, "rb") as stdin:
+        result = subprocess.run(row["argv"](directory),
+                                cwd=row.get("cwd", scratch),
+                                env=row.get("env", env), capture_output=True,
+                                stdin=stdin, timeout=timeout)
     return {"exit status": result.returncode, "stdout": result.stdout,
             "stderr": result.stderr, "files": snapshot(directory)}
 
