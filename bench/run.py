@@ -474,9 +474,9 @@ def measure_rows(table, data, runs, budget, scratch, out_dir, env, runner,
             if result.state != "ok" or (attempt > 0 and budget is not None and
                                         result.spent >= budget):
                 continue
-            print("bench: %s (run %d of %d)" % (row["name"], attempt + 1,
-                                                runs),
-                  file=sys.stderr, flush=True)
+            print("bench: %s %s (run %d of %d)" % (
+                time.strftime("%H:%M:%S"), row["name"], attempt + 1, runs),
+                file=sys.stderr, flush=True)
             if row.get("mcp"):
                 measure_mcp_once(row, attempt, result, data, scratch, out_dir,
                                  env, runner, info)
@@ -911,6 +911,7 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
               relations, out_dir):
     """Times every row at one size, prints the table and returns it as a
     record (what --save writes), or None when it could not run."""
+    started = time.monotonic()
     info = ensure_data(data, entities, relations, arguments.part_of_chain,
                        generator)
     runs, budget = runs_for(arguments, info["entities"])
@@ -976,6 +977,8 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
               "the difference over %d" % (1 + mcp_row["warm calls"],
                                           mcp_row["warm calls"]))
     print("outputs of the first run of each command: %s" % out_dir)
+    saved["minutes"] = (time.monotonic() - started) / 60
+    print("the table took %.1f minutes" % saved["minutes"])
     if not gnu_time:
         print("peak RSS from wait4 (GNU time not found): it includes about "
               "%.0f MiB of the runner's own memory" %
