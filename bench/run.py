@@ -960,7 +960,7 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
     }
     print()
     print("%d entities, %d relations (%d files, %.1f MB); up to %d run(s) "
-          "each%s, median; %d cores (%d usable%s); %s %s" % (
+          "each%s, median; %d cores (%d usable%s); %s, checkout %s" % (
               saved["entities"], saved["relations"], saved["files"],
               data_bytes / 1e6, runs,
               " (fewer after %g s)" % budget if budget else "",
@@ -1045,7 +1045,7 @@ def print_growth(tables):
         line(name, values, growth)
     print()
     for table in tables:
-        print("%s entities: %s, %d cores (%d usable%s), up to %d runs, %s" % (
+        print("%s entities: checkout %s, %d cores (%d usable%s), up to %d runs, %s" % (
             entity_count(table["entities"]), table["commit"] or "?",
             table["cores"], table["usable"],
             ", pinned to %s" % table["pinned"] if table["pinned"] else "",
