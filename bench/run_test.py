@@ -9,6 +9,7 @@ import json
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -193,7 +194,7 @@ class GrowthTest(unittest.TestCase):
         self.assertIn("| load | 100 ms | 1.50 s | 12.0 s | 15.0x | 120.0x | "
                       "8.0x |", lines)
         self.assertIn("| lint | 300 ms | 2.00 s | - | 6.7x | - | - |", lines)
-        self.assertIn("10,000 entities: abc, 15 cores (2 usable, pinned to "
+        self.assertIn("10,000 entities: checkout abc, 15 cores (2 usable, pinned to "
                       "0,1), up to 3 runs, 2026-12-20T21:00", lines)
 
     def test_saved_tables_are_read_back(self):
@@ -261,6 +262,15 @@ class ReadingRunsTest(unittest.TestCase):
                     self.assertEqual(run.mcp_session_problem(path, 2),
                                      expected)
 
+    def test_a_warm_call_is_the_median_gap_after_the_first_call(self):
+        # initialize at 0, the first call (a load) at 5, then three calls.
+        cases = [([0, 5, 6, 8, 9], 1), ([0, 5, 5.5, 6.5], 0.75),
+                 ([0.1, 0.2, 3.2], 3.0)]
+        for stamps, expected in cases:
+            with self.subTest(stamps=stamps):
+                self.assertAlmostEqual(run.warm_call_seconds(stamps),
+                                       expected)
+
     def test_requests_of_a_session(self):
         lines = [json.loads(line) for line in
                  run.mcp_requests({"hub": "h"}, 3).splitlines()]
@@ -270,6 +280,77 @@ class ReadingRunsTest(unittest.TestCase):
         self.assertEqual([line.get("id") for line in lines[2:]], [1, 2, 3])
         self.assertEqual(lines[4]["params"],
                          {"name": "show", "arguments": {"id": "h"}})
+
+
+def gone(pid):
+    """Whether the process has ended (a zombie waiting for its parent
+    counts: it runs no more)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except FileNotFoundError:
+        return True
+
+
+class RunnerTest(unittest.TestCase):
+    @unittest.skipUnless(os.path.isdir("/proc"), "needs /proc")
+    def test_a_timeout_kills_the_command_and_what_it_started(self):
+        gnu_time = run.find_gnu_time()
+        with tempfile.TemporaryDirectory() as scratch:
+            pids = os.path.join(scratch, "pids")
+            # The shell starts a child that would outlive it by ten minutes
+            # and ends itself long after the timeout.
+            argv = ["sh", "-c", 'sleep 600 & echo $$ $! > "$1"; sleep 30',
+                    "sh", pids]
+            for wrapper in [None] + ([gnu_time] if gnu_time else []):
+                with self.subTest(gnu_time=wrapper):
+                    runner = run.Runner(wrapper, timeout=1)
+                    seconds, status, _, _ = runner.run(
+                        argv, scratch, dict(os.environ),
+                        os.path.join(scratch, "out"))
+                    self.assertIsNone(status)
+                    with open(pids) as f:
+                        started = [int(word) for word in f.read().split()]
+                    self.assertEqual(len(started), 2)
+                    # SIGKILL is delivered at once, but the reparented
+                    # children are reaped by init when it gets to them.
+                    for _ in range(200):
+                        if all(gone(pid) for pid in started):
+                            break
+                        time.sleep(0.05)
+                    left = [pid for pid in started if not gone(pid)]
+                    for pid in left:
+                        os.kill(pid, 9)
+                    self.assertEqual(left, [])
+
+    def test_a_finished_run_reports_its_status_and_error_output(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            out = os.path.join(scratch, "out")
+            write(os.path.join(scratch, "in"), "three\nlines\nin\n")
+            runner = run.Runner(None, timeout=300)
+            _, status, peak, stderr = runner.run(
+                ["sh", "-c", "wc -l; echo oops >&2; exit 3"], scratch,
+                dict(os.environ), out, stdin_path=os.path.join(scratch, "in"))
+            self.assertEqual((status, stderr), (3, b"oops\n"))
+            self.assertGreater(peak, 0)
+            with open(out) as f:
+                self.assertEqual(f.read().strip(), "3")
+
+    def test_lines_are_stamped_as_they_come(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            out = os.path.join(scratch, "out")
+            runner = run.Runner(run.find_gnu_time(), timeout=300)
+            before = time.perf_counter()
+            _, status, _, _, stamps = runner.run(
+                ["sh", "-c", "echo one; echo two; echo three"], scratch,
+                dict(os.environ), out, stamp_lines=True)
+            after = time.perf_counter()
+            self.assertEqual(status, 0)
+            self.assertEqual(len(stamps), 3)
+            self.assertEqual(stamps, sorted(stamps))
+            self.assertTrue(before <= stamps[0] and stamps[-1] <= after)
+            with open(out) as f:
+                self.assertEqual(f.read(), "one\ntwo\nthree\n")
 
 
 class ArgumentsTest(unittest.TestCase):
@@ -294,7 +375,8 @@ class ArgumentsTest(unittest.TestCase):
 
     def test_mcp_warm_calls_shrink_with_the_size(self):
         self.assertEqual([run.warm_calls(n) for n in
-                          (1000, 10000, 100000, 1000000)], [40, 40, 20, 2])
+                          (1000, 100000, 400000, 1000000, 10000000)],
+                         [20, 20, 10, 4, 4])
 
 
 if __name__ == "__main__":
