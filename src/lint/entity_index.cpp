@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <functional>
+#include <unordered_map>
 
 namespace vetkar {
 
@@ -62,6 +63,25 @@ RelationEnds findEnds(const EntityIndex& index,
                  }
                });
   return ends;
+}
+
+size_t numberEveryId(const EntityIndex& index,
+                     const std::vector<Relation>& relations,
+                     RelationEnds& ends) {
+  // Ids without an entity are errors that lint reports, so they are few.
+  std::unordered_map<std::string_view, uint32_t> others;
+  auto number = [&](std::string_view id) {
+    return others
+        .try_emplace(id, static_cast<uint32_t>(index.size() + others.size()))
+        .first->second;
+  };
+  for (size_t i = 0; i < relations.size(); ++i) {
+    if (ends.subject[i] == EntityIndex::kNone)
+      ends.subject[i] = number(relations[i].subject);
+    if (ends.object[i] == EntityIndex::kNone)
+      ends.object[i] = number(relations[i].object);
+  }
+  return index.size() + others.size();
 }
 
 }  // namespace vetkar

@@ -50,6 +50,13 @@ struct RelationEnds {
 RelationEnds findEnds(const EntityIndex& index,
                       const std::vector<Relation>& relations, WorkerPool& pool);
 
+// Gives every id that no entity has a number of its own, from index.size()
+// on in the order first met (subject before object), in place of kNone.
+// Afterwards equal numbers mean equal ids. Returns how many numbers there are.
+size_t numberEveryId(const EntityIndex& index,
+                     const std::vector<Relation>& relations,
+                     RelationEnds& ends);
+
 // Cuts 0..count into pieces of `pieceSize` and calls
 // work(piece, first, last) for each on the pool. The pieces depend on count
 // and pieceSize alone, never on the threads, so results gathered per piece
