@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -297,14 +298,18 @@ void dropImpliedPartOf(NumberedRelations& list,
 // Counting the references to each tombstone and always taking the earliest
 // unreferenced one in entity order removes them in the order of repeated
 // passes from the first entity, without repeating the passes.
-void dropUnreferencedTombstones(Store& store, const EntityIndex& index,
-                                const RelationEnds& ends,
-                                std::vector<std::string>& lines,
-                                FileChange& change) {
+// Returns, by position in the index, the entities it removed.
+std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
+                                                const EntityIndex& index,
+                                                const RelationEnds& ends,
+                                                std::vector<std::string>& lines,
+                                                FileChange& change) {
   struct Tombstone {
     std::string id, redirect;
+    uint32_t position;
     size_t references = 0;
   };
+  std::vector<uint8_t> removed(index.size(), 0);
   std::vector<Tombstone> tombstones;
   // Each entity's place among the tombstones, or none.
   std::vector<uint32_t> tombstoneAt(index.size(), EntityIndex::kNone);
@@ -312,9 +317,9 @@ void dropUnreferencedTombstones(Store& store, const EntityIndex& index,
     const Entity& entity = index[position];
     if (!isTombstone(entity)) continue;
     tombstoneAt[position] = static_cast<uint32_t>(tombstones.size());
-    tombstones.push_back({entity.id, entity.redirect});
+    tombstones.push_back({entity.id, entity.redirect, position});
   }
-  if (tombstones.empty()) return;
+  if (tombstones.empty()) return removed;
 
   auto tombstoneOf = [&](uint32_t number) {
     return number < tombstoneAt.size() ? tombstoneAt[number]
@@ -352,17 +357,43 @@ void dropUnreferencedTombstones(Store& store, const EntityIndex& index,
     std::string path = loadedEntityPath(store, *entity);
     if (platform::pathExists(path)) change.remove(path);
     store.entities.erase(tombstone.id);
+    removed[tombstone.position] = 1;
     lines.push_back("removed tombstone entities/" + file + ".md (merged into " +
                     tombstone.redirect + ", unreferenced)");
     uint32_t target = redirectOf[at];
     if (target != EntityIndex::kNone && --tombstones[target].references == 0)
       unreferenced.push(target);
   }
+  return removed;
+}
+
+// Whether each triple comes after the one before: then saving keeps the
+// list as it is.
+bool sortedWithoutTwins(const std::vector<Relation>& relations,
+                        WorkerPool& pool) {
+  std::vector<uint8_t> sortedPiece(pieceCount(relations.size(), kCleanPiece),
+                                   1);
+  forEachPiece(pool, relations.size(), kCleanPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t k = first > 0 ? first : 1; k < last; ++k)
+                   if (compareRelations(relations[k - 1], relations[k]) >= 0) {
+                     sortedPiece[piece] = 0;
+                     return;
+                   }
+               });
+  return std::all_of(sortedPiece.begin(), sortedPiece.end(),
+                     [](uint8_t sorted) { return sorted != 0; });
 }
 
 }  // namespace
 
 std::vector<std::string> lintCleanChanges(Store& store) {
+  WorkerPool pool(loadingThreads());
+  return lintCleanChanges(store, pool, nullptr);
+}
+
+std::vector<std::string> lintCleanChanges(
+    Store& store, WorkerPool& pool, std::optional<RelationEnds>* endsAfter) {
   // Duplicates with two notes are fine going in: a pass may remove one of
   // them, and says so. Only what is left when saving must not lose a note.
   requireNoMalformedLines(store);
@@ -373,13 +404,17 @@ std::vector<std::string> lintCleanChanges(Store& store) {
   // relations.tsv and the deletions change together or not at all.
   FileChange change;
   size_t before = store.relations.size();
-  WorkerPool pool(loadingThreads());
-  EntityIndex index(store.entities);
+  EntityIndex index(store.entities, pool);
   NumberedRelations list{store.relations,
                          findEnds(index, store.relations, pool)};
   size_t ids = numberEveryId(index, store.relations, list.ends);
   dropCoveredRelatesTo(list, ids, lines, pool);
   dropImpliedPartOf(list, lines);
+  // Finding the ends again after the clean-up costs as much as the first
+  // time; when saving leaves the list as it is, they are carried over.
+  bool stays =
+      store.relations.size() == before ||
+      (endsAfter != nullptr && sortedWithoutTwins(store.relations, pool));
   if (store.relations.size() != before) {
     requireNoDroppedNote(store.relations);
     saveRelations(store, change);
@@ -387,8 +422,23 @@ std::vector<std::string> lintCleanChanges(Store& store) {
   // The save sorts the list and folds identical triples, so the ends no
   // longer line up with it; they still name the same ids, which is all the
   // count of references to a tombstone needs.
-  dropUnreferencedTombstones(store, index, list.ends, lines, change);
+  std::vector<uint8_t> removed =
+      dropUnreferencedTombstones(store, index, list.ends, lines, change);
   change.commit();
+  if (endsAfter != nullptr && stays) {
+    // An entity's new position leaves out the ones removed before it; no
+    // relation names a removed one, and an id without an entity is none.
+    std::vector<uint32_t> moved(index.size());
+    uint32_t next = 0;
+    for (uint32_t position = 0; position < index.size(); ++position) {
+      moved[position] = next;
+      next += removed[position] == 0;
+    }
+    for (std::vector<uint32_t>* side : {&list.ends.subject, &list.ends.object})
+      for (uint32_t& number : *side)
+        number = number < moved.size() ? moved[number] : EntityIndex::kNone;
+    *endsAfter = std::move(list.ends);
+  }
   return lines;
 }
 

@@ -18,13 +18,21 @@ constexpr size_t kEndsPiece = 16384;
 
 }  // namespace
 
-EntityIndex::EntityIndex(const EntityMap& entities) {
+EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   entities_.reserve(entities.size());
   for (const Entity& entity : entities) entities_.push_back(&entity);
+  // Hashing reads every id, scattered through memory: that part is shared
+  // out, and the table is then filled from the hashes alone.
+  std::vector<size_t> hashes(entities_.size());
+  forEachPiece(pool, entities_.size(), kEndsPiece,
+               [&](size_t, size_t first, size_t last) {
+                 for (size_t i = first; i < last; ++i)
+                   hashes[i] = hashOf(entities_[i]->id);
+               });
   table_.resize(std::bit_ceil(2 * entities_.size() + 2));
   size_t mask = table_.size() - 1;
   for (uint32_t position = 0; position < entities_.size(); ++position) {
-    size_t hash = hashOf(entities_[position]->id);
+    size_t hash = hashes[position];
     size_t i = hash & mask;
     // The map holds each id once, so no entry already has it.
     while (table_[i].position != kNone) i = (i + 1) & mask;

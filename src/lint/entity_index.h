@@ -20,7 +20,7 @@ class EntityIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  explicit EntityIndex(const EntityMap& entities);
+  EntityIndex(const EntityMap& entities, WorkerPool& pool);
 
   size_t size() const { return entities_.size(); }
   const Entity& operator[](uint32_t position) const {

@@ -100,7 +100,7 @@ size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
 
 LintReport lintReport(const Store& store) {
   WorkerPool pool(loadingThreads());
-  EntityIndex index(store.entities);
+  EntityIndex index(store.entities, pool);
   return lintReport(store, index, findEnds(index, store.relations, pool), pool);
 }
 

@@ -66,34 +66,44 @@ struct NameGroup {
 // Each name is kept as a hash of its key and where it was met: sorting those
 // brings equal keys together without holding a key for every name, and only
 // names whose hashes collide have their keys made again and compared.
-std::vector<NameGroup> nameGroups(const EntityIndex& index) {
+std::vector<NameGroup> nameGroups(const EntityIndex& index, WorkerPool& pool) {
   struct Name {
     uint64_t hash;
-    uint32_t entity;  // position in `live`
+    uint32_t entity;  // position in the index
     uint32_t name;    // 0 for the label, i for alias i - 1
     bool operator<(const Name& other) const {
       return std::tie(hash, entity, name) <
              std::tie(other.hash, other.entity, other.name);
     }
   };
-  std::vector<uint32_t> live;
+  // Hashing reads every label and alias: each piece of the entities hashes
+  // its own, joined in entity order.
+  constexpr size_t kNamePiece = 8192;
+  std::vector<std::vector<Name>> pieceNames(
+      pieceCount(index.size(), kNamePiece));
+  forEachPiece(
+      pool, index.size(), kNamePiece,
+      [&](size_t piece, size_t first, size_t last) {
+        for (size_t position = first; position < last; ++position) {
+          const Entity& entity = index[position];
+          if (isTombstone(entity)) continue;
+          auto addName = [&](uint32_t name, const std::string& text) {
+            if (hasKey(text))
+              pieceNames[piece].push_back(
+                  {nameKeyHash(text), static_cast<uint32_t>(position), name});
+          };
+          addName(0, entity.label);
+          for (uint32_t i = 0; i < entity.aliases.size(); ++i)
+            addName(i + 1, entity.aliases[i]);
+        }
+      });
   std::vector<Name> names;
   names.reserve(index.size());
-  for (uint32_t position = 0; position < index.size(); ++position) {
-    const Entity& entity = index[position];
-    if (isTombstone(entity)) continue;
-    uint32_t met = static_cast<uint32_t>(live.size());
-    live.push_back(position);
-    auto addName = [&](uint32_t name, const std::string& text) {
-      if (hasKey(text)) names.push_back({nameKeyHash(text), met, name});
-    };
-    addName(0, entity.label);
-    for (uint32_t i = 0; i < entity.aliases.size(); ++i)
-      addName(i + 1, entity.aliases[i]);
-  }
+  for (const std::vector<Name>& some : pieceNames)
+    names.insert(names.end(), some.begin(), some.end());
   std::sort(names.begin(), names.end());
   auto textOf = [&](const Name& name) -> const std::string& {
-    const Entity& entity = index[live[name.entity]];
+    const Entity& entity = index[name.entity];
     return name.name == 0 ? entity.label : entity.aliases[name.name - 1];
   };
 
@@ -121,7 +131,7 @@ std::vector<NameGroup> nameGroups(const EntityIndex& index) {
         size_t end = k;
         for (; end < keyed.size() && keyed[end].first == keyed[k].first;
              ++end) {
-          uint32_t member = live[keyed[end].second->entity];
+          uint32_t member = keyed[end].second->entity;
           // One entity's names are met together, so it can only be the last.
           if (members.empty() || members.back() != member)
             members.push_back(member);
@@ -211,13 +221,15 @@ std::string nameKey(std::string_view text) {
 
 std::vector<std::string> lintSuggestions(const Store& store) {
   WorkerPool pool(loadingThreads());
-  EntityIndex index(store.entities);
-  return lintSuggestions(store, index, findEnds(index, store.relations, pool));
+  EntityIndex index(store.entities, pool);
+  return lintSuggestions(store, index, findEnds(index, store.relations, pool),
+                         pool);
 }
 
 std::vector<std::string> lintSuggestions(const Store& store,
                                          const EntityIndex& index,
-                                         const RelationEnds& ends) {
+                                         const RelationEnds& ends,
+                                         WorkerPool& pool) {
   std::vector<std::string> suggestions;
 
   RelationGraph supersedes(store.relations, isSupersedes);
@@ -251,7 +263,7 @@ std::vector<std::string> lintSuggestions(const Store& store,
   // Which of two ids is kept follows from the two alone, so a pair is
   // suggested once whichever way round it comes.
   std::unordered_set<PairKey, PairKeyHash> suggested;
-  for (const NameGroup& group : nameGroups(index)) {
+  for (const NameGroup& group : nameGroups(index, pool)) {
     const std::vector<uint32_t>& members = group.members;
     for (size_t i = 0; i < members.size(); ++i) {
       for (size_t j = i + 1; j < members.size(); ++j) {
