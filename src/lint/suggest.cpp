@@ -232,13 +232,46 @@ std::vector<std::string> lintSuggestions(const Store& store,
                                          WorkerPool& pool) {
   std::vector<std::string> suggestions;
 
-  RelationGraph supersedes(store.relations, isSupersedes);
+  // A few hundred of a million relations supersede or contradict: they are
+  // picked out on every thread, in stored order, and the rest is not
+  // walked again.
+  constexpr size_t kPiece = 16384;
+  size_t pieces = pieceCount(store.relations.size(), kPiece);
+  std::vector<std::vector<uint32_t>> pieceSupersedes(pieces),
+      pieceContradicts(pieces);
+  forEachPiece(
+      pool, store.relations.size(), kPiece,
+      [&](size_t piece, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+          const Relation& r = store.relations[i];
+          if (isSupersedes(r))
+            pieceSupersedes[piece].push_back(static_cast<uint32_t>(i));
+          else if (r.verb == kContradicts)
+            pieceContradicts[piece].push_back(static_cast<uint32_t>(i));
+        }
+      });
+  auto gather = [&](const std::vector<std::vector<uint32_t>>& some) {
+    std::vector<Relation> list;
+    for (const std::vector<uint32_t>& positions : some)
+      for (uint32_t i : positions) list.push_back(store.relations[i]);
+    return list;
+  };
+  const std::vector<Relation> superseding = gather(pieceSupersedes);
+  const std::vector<Relation> contradicting = gather(pieceContradicts);
+
+  RelationGraph supersedes(superseding);
   std::vector<uint32_t> component = stronglyConnectedComponents(supersedes);
   std::vector<Heads> heads = headsByComponent(supersedes, component);
-  for (const Entity& entity : store.entities) {
-    if (isTombstone(entity)) continue;
-    uint32_t node = supersedes.node(entity.id);
-    if (node == RelationGraph::kNoNode) continue;
+  // The statements in entity order: the live entity of each node, if any.
+  std::vector<std::pair<uint32_t, uint32_t>> statements;  // position, node
+  for (uint32_t node = 0; node < supersedes.nodeCount(); ++node) {
+    uint32_t position = index.find(supersedes.name(node));
+    if (position != EntityIndex::kNone && !isTombstone(index[position]))
+      statements.emplace_back(position, node);
+  }
+  std::sort(statements.begin(), statements.end());
+  for (auto [position, node] : statements) {
+    const Entity& entity = index[position];
     const std::vector<uint32_t>& above = *heads[component[node]];
     // A statement that nothing supersedes is its own head, and no news.
     if (above.empty() || above.front() == node) continue;
@@ -249,8 +282,7 @@ std::vector<std::string> lintSuggestions(const Store& store,
   }
 
   std::unordered_set<std::string_view> contradicted;
-  for (const Relation& r : store.relations) {
-    if (r.verb != kContradicts) continue;
+  for (const Relation& r : contradicting) {
     if (!isLive(store, r.object) || !isLive(store, r.subject)) continue;
     if (!contradicted.insert(r.object).second) continue;
     suggestions.push_back(
