@@ -83,7 +83,7 @@ LintReport lintReport(const Store& store) {
                 match->verb->name + "'): " + relationText(r));
     }
     const Entity* object = store.entities.find(r.object);
-    auto checkEnd = [&](const std::string& id, const Entity* entity) {
+    auto checkEnd = [&](Atom id, const Entity* entity) {
       if (entity == nullptr)
         error("relations.tsv", "dangling id " + id + " in: " + relationText(r));
       else if (isTombstone(*entity))
