@@ -8,13 +8,18 @@
 //                                         (open, read, close) on THREADS
 //                                         threads, then schema.md and
 //                                         relations.tsv
+//   vetkar_bench_floor write FILE BYTES   write a new file of BYTES bytes,
+//                                         flush it to disk, remove it
 //
 // THREADS defaults to the number vetkar itself would use. It goes through
 // vetkar's platform layer, the only code that talks to the system, so the
-// floor costs the same system calls a load makes. Prints the number of
-// files and of bytes seen.
+// floor costs the same system calls a load makes, and the write the same
+// calls a save makes for one file. Prints the number of files and of bytes
+// seen or written.
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -31,7 +36,8 @@ namespace {
 using namespace vetkar;
 
 [[noreturn]] void usage() {
-  std::cerr << "usage: vetkar_bench_floor list|stat|read DIR [THREADS]\n";
+  std::cerr << "usage: vetkar_bench_floor list|stat|read DIR [THREADS]\n"
+               "       vetkar_bench_floor write FILE BYTES\n";
   std::exit(2);
 }
 
@@ -76,10 +82,40 @@ int floor(std::string_view mode, const std::string& dir, unsigned threads) {
   return 0;
 }
 
+// What saving a file as big as relations.tsv costs at the least: the bytes
+// handed over in pieces, as the relations writer hands them, then flushed.
+int writeFloor(const std::string& path, uint64_t bytes) {
+  const std::string piece(64 * 1024, 'x');
+  platform::writeNewFileSyncedInPieces(
+      path, [&](const platform::AppendBytes& append) {
+        for (uint64_t left = bytes; left > 0;) {
+          size_t size =
+              static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+          append(std::string_view(piece).substr(0, size));
+          left -= size;
+        }
+      });
+  platform::removeFile(path);
+  std::cout << "1 files, " << bytes << " bytes\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) usage();
+  if (std::string_view(argv[1]) == "write") {
+    if (argc != 4) usage();
+    char* end = nullptr;
+    uint64_t bytes = std::strtoull(argv[3], &end, 10);
+    if (*argv[3] == '\0' || *end != '\0') usage();
+    try {
+      return writeFloor(argv[2], bytes);
+    } catch (const std::exception& error) {
+      std::cerr << "vetkar_bench_floor: " << error.what() << "\n";
+      return 1;
+    }
+  }
   unsigned threads = vetkar::loadingThreads();
   if (argc == 4) {
     threads = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));

@@ -1,7 +1,9 @@
 #include "lint/lint_run.h"
 
 #include "core/text.h"
+#include "core/worker_pool.h"
 #include "lint/clean.h"
+#include "lint/entity_index.h"
 #include "lint/suggest.h"
 
 namespace vetkar {
@@ -12,10 +14,15 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
     run.cleaned = true;
     run.changes = lintCleanChanges(store);
   }
-  run.report = lintReport(store);
+  // The report and the suggestions share one index of the data as the
+  // clean-up left it.
+  WorkerPool pool(loadingThreads());
+  EntityIndex index(store.entities);
+  RelationEnds ends = findEnds(index, store.relations, pool);
+  run.report = lintReport(store, index, ends, pool);
   if (suggest) {
     run.suggested = true;
-    run.suggestions = lintSuggestions(store);
+    run.suggestions = lintSuggestions(store, index, ends);
   }
   return run;
 }

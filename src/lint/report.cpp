@@ -1,13 +1,16 @@
 #include "lint/report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/names.h"
 #include "core/relation_text.h"
 #include "core/text.h"
+#include "core/worker_pool.h"
 #include "store/cycles.h"
 #include "store/relations_file.h"
 #include "store/verbs.h"
@@ -16,16 +19,39 @@ namespace vetkar {
 
 namespace {
 
+// Relations handed to one task of the report at a time.
+constexpr size_t kReportPiece = 8192;
+
 // For each relation, whether an identical triple comes before it in the
-// list. Sorting positions costs 4 bytes a relation where a hash set of the
-// triples costs some 80.
-std::vector<bool> laterDuplicates(const std::vector<Relation>& relations) {
-  std::vector<bool> duplicate(relations.size(), false);
+// list. A list in sorted order (as every save leaves it) has its identical
+// triples side by side, which the pieces see at once; any other list is
+// sorted by position, 4 bytes a relation where a hash set of the triples
+// costs some 80.
+std::vector<uint8_t> laterDuplicates(const std::vector<Relation>& relations,
+                                     WorkerPool& pool) {
+  std::vector<uint8_t> duplicate(relations.size(), 0);
+  std::vector<uint8_t> sortedPiece(pieceCount(relations.size(), kReportPiece),
+                                   1);
+  forEachPiece(pool, relations.size(), kReportPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t k = first > 0 ? first : 1; k < last; ++k) {
+                   int c = compareRelations(relations[k - 1], relations[k]);
+                   if (c > 0) {
+                     sortedPiece[piece] = 0;
+                     return;
+                   }
+                   duplicate[k] = c == 0;
+                 }
+               });
+  bool sorted = std::all_of(sortedPiece.begin(), sortedPiece.end(),
+                            [](uint8_t s) { return s != 0; });
+  if (sorted) return duplicate;
+  std::fill(duplicate.begin(), duplicate.end(), 0);
   std::vector<uint32_t> order = sortedPositions(relations);
   // The sort is stable, so the first of identical triples leads its run.
   for (size_t k = 1; k < order.size(); ++k)
     if (sameTriple(relations[order[k]], relations[order[k - 1]]))
-      duplicate[order[k]] = true;
+      duplicate[order[k]] = 1;
   return duplicate;
 }
 
@@ -43,6 +69,13 @@ size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
 }  // namespace
 
 LintReport lintReport(const Store& store) {
+  WorkerPool pool(loadingThreads());
+  EntityIndex index(store.entities);
+  return lintReport(store, index, findEnds(index, store.relations, pool), pool);
+}
+
+LintReport lintReport(const Store& store, const EntityIndex& index,
+                      const RelationEnds& ends, WorkerPool& pool) {
   std::vector<LintFinding> errors, warnings;
   auto error = [&](std::string file, std::string text) {
     errors.push_back({std::move(file), std::move(text)});
@@ -63,67 +96,91 @@ LintReport lintReport(const Store& store) {
     errors.back().line = lineNumberAfter(message, "line ");
   }
 
-  VerbLookup verbs(store.verbs);
-  // The entities some relation names, as found for the checks below.
-  std::unordered_set<const Entity*> referenced;
-  referenced.reserve(store.entities.size());
-  std::vector<bool> duplicate = laterDuplicates(store.relations);
-  const Entity* subject = nullptr;
-  for (size_t i = 0; i < store.relations.size(); ++i) {
-    const Relation& r = store.relations[i];
-    // The list is sorted by subject: most subjects are the one before.
-    if (i == 0 || r.subject != store.relations[i - 1].subject)
-      subject = store.entities.find(r.subject);
-    const VerbMatch* match = verbs.find(r.verb);
-    if (!match) {
-      error("relations.tsv", "unknown verb: " + relationText(r));
-    } else if (match->viaInverse) {
-      error("relations.tsv",
-            "relation uses inverse verb name (store canonical '" +
-                match->verb->name + "'): " + relationText(r));
-    }
-    const Entity* object = store.entities.find(r.object);
-    auto checkEnd = [&](Atom id, const Entity* entity) {
-      if (entity == nullptr)
-        error("relations.tsv", "dangling id " + id + " in: " + relationText(r));
-      else if (isTombstone(*entity))
-        warn("relations.tsv", "relation references merged tombstone " + id +
-                                  ": " + relationText(r));
-    };
-    checkEnd(r.subject, subject);
-    checkEnd(r.object, object);
-    if (subject != nullptr) referenced.insert(subject);
-    if (object != nullptr) referenced.insert(object);
-    if (r.subject == r.object)
-      error("relations.tsv", "self relation: " + relationText(r));
-    if (duplicate[i])
-      error("relations.tsv", "duplicate relation: " + relationText(r));
-    if (!match) continue;
-    if (!inStoredOrder(*match->verb, r.subject, r.object))
-      error("relations.tsv",
-            "non-canonical symmetric relation (subject must sort first): " +
+  // Each piece of the list keeps its own findings; joined in piece order
+  // they are in list order, as one pass would give them.
+  const std::vector<Relation>& relations = store.relations;
+  std::vector<uint8_t> duplicate = laterDuplicates(relations, pool);
+  size_t pieces = pieceCount(relations.size(), kReportPiece);
+  std::vector<std::vector<LintFinding>> pieceErrors(pieces),
+      pieceWarnings(pieces);
+  forEachPiece(
+      pool, relations.size(), kReportPiece,
+      [&](size_t piece, size_t first, size_t last) {
+        auto error = [&](std::string text) {
+          pieceErrors[piece].push_back({"relations.tsv", std::move(text)});
+        };
+        auto warn = [&](std::string text) {
+          pieceWarnings[piece].push_back({"relations.tsv", std::move(text)});
+        };
+        // A lookup remembers the names it has seen, so each task has its own.
+        VerbLookup verbs(store.verbs);
+        for (size_t i = first; i < last; ++i) {
+          const Relation& r = relations[i];
+          const VerbMatch* match = verbs.find(r.verb);
+          if (!match) {
+            error("unknown verb: " + relationText(r));
+          } else if (match->viaInverse) {
+            error("relation uses inverse verb name (store canonical '" +
+                  match->verb->name + "'): " + relationText(r));
+          }
+          auto entityAt = [&](uint32_t position) {
+            return position == EntityIndex::kNone ? nullptr : &index[position];
+          };
+          const Entity* subject = entityAt(ends.subject[i]);
+          const Entity* object = entityAt(ends.object[i]);
+          auto checkEnd = [&](std::string_view id, const Entity* entity) {
+            if (entity == nullptr)
+              error("dangling id " + std::string(id) +
+                    " in: " + relationText(r));
+            else if (isTombstone(*entity))
+              warn("relation references merged tombstone " + std::string(id) +
+                   ": " + relationText(r));
+          };
+          checkEnd(r.subject, subject);
+          checkEnd(r.object, object);
+          if (r.subject == r.object) error("self relation: " + relationText(r));
+          if (duplicate[i]) error("duplicate relation: " + relationText(r));
+          if (!match) continue;
+          if (!inStoredOrder(*match->verb, r.subject, r.object))
+            error(
+                "non-canonical symmetric relation (subject must sort first): " +
                 relationText(r));
-    if (subject == nullptr || object == nullptr) continue;
-    std::string problem =
-        domainRangeProblem(r, *subject, *object, *match->verb);
-    if (!problem.empty()) warn("relations.tsv", std::move(problem));
-  }
+          if (subject == nullptr || object == nullptr) continue;
+          std::string problem =
+              domainRangeProblem(r, *subject, *object, *match->verb);
+          if (!problem.empty()) warn(std::move(problem));
+        }
+      });
+  auto append = [](std::vector<LintFinding>& all,
+                   std::vector<std::vector<LintFinding>>& some) {
+    for (std::vector<LintFinding>& findings : some)
+      for (LintFinding& finding : findings) all.push_back(std::move(finding));
+  };
+  append(errors, pieceErrors);
+  append(warnings, pieceWarnings);
+
+  // The entities some relation names.
+  std::vector<uint8_t> referenced(index.size(), 0);
+  for (const std::vector<uint32_t>* side : {&ends.subject, &ends.object})
+    for (uint32_t position : *side)
+      if (position != EntityIndex::kNone) referenced[position] = 1;
 
   for (std::string& message : findCycles(store.relations))
     error("relations.tsv", std::move(message));
 
   std::unordered_set<std::string_view> typeNames;
   for (const TypeDecl& type : store.types) typeNames.insert(type.name);
-  for (const Entity& entity : store.entities) {
+  for (uint32_t position = 0; position < index.size(); ++position) {
+    const Entity& entity = index[position];
     bool live = !isTombstone(entity);
-    const std::string entityFile = "entities/" + entity.file + ".md";
-    if (live && entity.type != kPreferenceType && !referenced.contains(&entity))
-      warn(entityFile, "orphan entity: " + entity.id);
+    auto entityFile = [&] { return "entities/" + entity.file + ".md"; };
+    if (live && entity.type != kPreferenceType && !referenced[position])
+      warn(entityFile(), "orphan entity: " + entity.id);
     if (entity.id != entity.file)
-      warn(entityFile, "entity id " + entity.id + " differs from filename " +
-                           entity.file + ".md");
+      warn(entityFile(), "entity id " + entity.id + " differs from filename " +
+                             entity.file + ".md");
     if (live && !typeNames.contains(entity.type))
-      warn(entityFile,
+      warn(entityFile(),
            "entity " + entity.id + " has type not in schema: " + entity.type);
   }
 

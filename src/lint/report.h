@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/worker_pool.h"
+#include "lint/entity_index.h"
 
 namespace vetkar {
 
@@ -32,5 +34,9 @@ struct LintReport {
 // Reads the Store and changes nothing. The text ends with the line
 // "<n> errors, <m> warnings" and has no line break after it.
 LintReport lintReport(const Store& store);
+// The same with the index, the ends of store.relations in it, and the
+// threads at hand.
+LintReport lintReport(const Store& store, const EntityIndex& index,
+                      const RelationEnds& ends, WorkerPool& pool);
 
 }  // namespace vetkar

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/relation_text.h"
+#include "core/testing.h"
+#include "store/schema.h"
 #include "store/store.h"
 #include "store/testing.h"
 
@@ -41,6 +46,87 @@ TEST_F(LintReportTest, FindingsCarryTheLineTheyAreAbout) {
   EXPECT_EQ(expected[3].line, 3u);
   for (const LintFinding& finding : report.warningFindings)
     EXPECT_EQ(finding.line, 0u) << finding.text;
+}
+
+// The relations are checked in pieces of a few thousand on every thread, and
+// a duplicate is found by its neighbour when the list is sorted, by a sort
+// otherwise. Faults placed at the seams of the pieces and far apart must
+// come out in list order, each once, on any number of threads.
+TEST(LintReportPieces, FindingsKeepListOrderAcrossPiecesAndThreads) {
+  Schema schema = parseSchema(defaultSchema());
+  Store base;
+  base.types = schema.types;
+  base.verbs = schema.verbs;
+  auto id = [](int n) {
+    std::string digits = std::to_string(n);
+    return "c" + std::string(3 - digits.size(), '0') + digits;
+  };
+  for (int n = 0; n < 300; ++n) base.entities.put(testing::testEntity(id(n)));
+  // Sorted, each triple once; subjects 100 to 169 also name themselves.
+  for (int i = 0; i < 20000; ++i)
+    base.relations.push_back({id(i / 70), "uses", id(i % 70 + 100), ""});
+
+  struct Case {
+    std::string name;
+    std::function<void(std::vector<Relation>&)> change;
+    std::vector<size_t> duplicates, dangling;  // positions after the change
+  };
+  const std::vector<Case> cases = {
+      {"as generated", [](std::vector<Relation>&) {}, {}, {}},
+      {"sorted, faults at the seams",
+       [](std::vector<Relation>& r) {
+         r[8192] = r[8191];
+         r[16384] = r[16383];
+         // The last of its subject's run, so the list stays sorted.
+         r[16379].object = "ghost";
+       },
+       {8192, 16384},
+       {16379}},
+      {"unsorted, a twin far behind its first",
+       [](std::vector<Relation>& r) {
+         r[19000] = r[3];
+         r[5].object = "ghost";
+       },
+       {19000},
+       {5}},
+  };
+  for (const Case& c : cases) {
+    Store store;
+    store.types = base.types;
+    store.verbs = base.verbs;
+    for (const Entity& entity : base.entities) store.entities.put(entity);
+    store.relations = base.relations;
+    c.change(store.relations);
+
+    std::string expected;
+    size_t errors = 0;
+    for (size_t i = 0; i < store.relations.size(); ++i) {
+      const Relation& r = store.relations[i];
+      auto has = [&](const std::vector<size_t>& list) {
+        return std::find(list.begin(), list.end(), i) != list.end();
+      };
+      std::string text = relationText(r);
+      std::vector<std::string> lines;
+      if (has(c.dangling)) lines.push_back("dangling id ghost in: " + text);
+      if (r.subject == r.object) lines.push_back("self relation: " + text);
+      if (has(c.duplicates)) lines.push_back("duplicate relation: " + text);
+      for (const std::string& line : lines) expected += "error: " + line + "\n";
+      errors += lines.size();
+    }
+    ASSERT_GT(errors, c.duplicates.size() + c.dangling.size()) << c.name;
+
+    EntityIndex index(store.entities);
+    for (unsigned threads : {1u, 3u}) {
+      WorkerPool pool(threads);
+      LintReport report = lintReport(
+          store, index, findEnds(index, store.relations, pool), pool);
+      std::string errorText =
+          report.text.substr(0, report.text.find("warning: "));
+      EXPECT_EQ(errorText.substr(0, errorText.rfind('\n') + 1), expected)
+          << c.name << ", " << threads << " threads";
+      EXPECT_EQ(report.errors, errors) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <tuple>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -25,26 +24,41 @@ bool isLive(const Store& store, std::string_view id) {
   return entity != nullptr && !isTombstone(*entity);
 }
 
-// Relations naming each id, a relation naming it on both sides once.
-std::unordered_map<std::string_view, size_t> relationCounts(
-    const std::vector<Relation>& relations) {
-  std::unordered_map<std::string_view, size_t> counts;
-  for (const Relation& r : relations) {
-    ++counts[r.subject];
-    if (r.object != r.subject) ++counts[r.object];
+// Relations naming each entity, by position in the index; a relation
+// naming one on both sides counts once.
+std::vector<uint32_t> relationCounts(const std::vector<Relation>& relations,
+                                     const RelationEnds& ends,
+                                     size_t entities) {
+  std::vector<uint32_t> counts(entities, 0);
+  for (size_t i = 0; i < relations.size(); ++i) {
+    if (ends.subject[i] != EntityIndex::kNone) ++counts[ends.subject[i]];
+    if (ends.object[i] != EntityIndex::kNone &&
+        relations[i].object != relations[i].subject)
+      ++counts[ends.object[i]];
   }
   return counts;
 }
 
-size_t countOf(const std::unordered_map<std::string_view, size_t>& counts,
-               std::string_view id) {
-  auto found = counts.find(id);
-  return found == counts.end() ? 0 : found->second;
+// The hash of nameKey(text), without making the key.
+uint64_t nameKeyHash(std::string_view text) {
+  uint64_t hash = 0xcbf29ce484222325ULL;  // 64-bit FNV-1a
+  for (char c : text) {
+    if (c == '\t' || c == ' ' || c == '-' || c == '.' || c == '_') continue;
+    hash = (hash ^ static_cast<unsigned char>(lowerAsciiByte(c))) *
+           0x100000001b3ULL;
+  }
+  return hash;
+}
+
+bool hasKey(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return c != '\t' && c != ' ' && c != '-' && c != '.' && c != '_';
+  });
 }
 
 struct NameGroup {
   std::string key;
-  std::vector<std::string_view> members;  // live ids in entity order
+  std::vector<uint32_t> members;  // live entities, by position, in order
 };
 
 // The keys that two or more live entities share, in the order their first
@@ -52,9 +66,9 @@ struct NameGroup {
 // Each name is kept as a hash of its key and where it was met: sorting those
 // brings equal keys together without holding a key for every name, and only
 // names whose hashes collide have their keys made again and compared.
-std::vector<NameGroup> nameGroups(const Store& store) {
+std::vector<NameGroup> nameGroups(const EntityIndex& index) {
   struct Name {
-    size_t hash;
+    uint64_t hash;
     uint32_t entity;  // position in `live`
     uint32_t name;    // 0 for the label, i for alias i - 1
     bool operator<(const Name& other) const {
@@ -62,16 +76,16 @@ std::vector<NameGroup> nameGroups(const Store& store) {
              std::tie(other.hash, other.entity, other.name);
     }
   };
-  std::vector<const Entity*> live;
+  std::vector<uint32_t> live;
   std::vector<Name> names;
-  for (const Entity& entity : store.entities) {
+  names.reserve(index.size());
+  for (uint32_t position = 0; position < index.size(); ++position) {
+    const Entity& entity = index[position];
     if (isTombstone(entity)) continue;
-    uint32_t index = static_cast<uint32_t>(live.size());
-    live.push_back(&entity);
+    uint32_t met = static_cast<uint32_t>(live.size());
+    live.push_back(position);
     auto addName = [&](uint32_t name, const std::string& text) {
-      std::string key = nameKey(text);
-      if (!key.empty())
-        names.push_back({std::hash<std::string>{}(key), index, name});
+      if (hasKey(text)) names.push_back({nameKeyHash(text), met, name});
     };
     addName(0, entity.label);
     for (uint32_t i = 0; i < entity.aliases.size(); ++i)
@@ -79,7 +93,7 @@ std::vector<NameGroup> nameGroups(const Store& store) {
   }
   std::sort(names.begin(), names.end());
   auto textOf = [&](const Name& name) -> const std::string& {
-    const Entity& entity = *live[name.entity];
+    const Entity& entity = index[live[name.entity]];
     return name.name == 0 ? entity.label : entity.aliases[name.name - 1];
   };
 
@@ -103,13 +117,14 @@ std::vector<NameGroup> nameGroups(const Store& store) {
         Found group{keyed[k].second->entity,
                     keyed[k].second->name,
                     {keyed[k].first, {}}};
-        std::vector<std::string_view>& members = group.group.members;
+        std::vector<uint32_t>& members = group.group.members;
         size_t end = k;
         for (; end < keyed.size() && keyed[end].first == keyed[k].first;
              ++end) {
-          std::string_view id = live[keyed[end].second->entity]->id;
+          uint32_t member = live[keyed[end].second->entity];
           // One entity's names are met together, so it can only be the last.
-          if (members.empty() || members.back() != id) members.push_back(id);
+          if (members.empty() || members.back() != member)
+            members.push_back(member);
         }
         if (members.size() > 1) found.push_back(std::move(group));
         k = end;
@@ -195,6 +210,14 @@ std::string nameKey(std::string_view text) {
 }
 
 std::vector<std::string> lintSuggestions(const Store& store) {
+  WorkerPool pool(loadingThreads());
+  EntityIndex index(store.entities);
+  return lintSuggestions(store, index, findEnds(index, store.relations, pool));
+}
+
+std::vector<std::string> lintSuggestions(const Store& store,
+                                         const EntityIndex& index,
+                                         const RelationEnds& ends) {
   std::vector<std::string> suggestions;
 
   RelationGraph supersedes(store.relations, isSupersedes);
@@ -223,17 +246,17 @@ std::vector<std::string> lintSuggestions(const Store& store) {
         " is the older statement) -> supersede or rm " + r.object);
   }
 
-  std::unordered_map<std::string_view, size_t> counts =
-      relationCounts(store.relations);
+  std::vector<uint32_t> counts =
+      relationCounts(store.relations, ends, index.size());
   // Which of two ids is kept follows from the two alone, so a pair is
   // suggested once whichever way round it comes.
   std::unordered_set<PairKey, PairKeyHash> suggested;
-  for (const NameGroup& group : nameGroups(store)) {
-    const std::vector<std::string_view>& members = group.members;
+  for (const NameGroup& group : nameGroups(index)) {
+    const std::vector<uint32_t>& members = group.members;
     for (size_t i = 0; i < members.size(); ++i) {
       for (size_t j = i + 1; j < members.size(); ++j) {
-        std::string_view b = members[i], a = members[j];
-        size_t countA = countOf(counts, a), countB = countOf(counts, b);
+        std::string_view b = index[members[i]].id, a = index[members[j]].id;
+        uint32_t countA = counts[members[j]], countB = counts[members[i]];
         bool keepA = countA != countB ? countA > countB : a < b;
         std::string_view keeper = keepA ? a : b, other = keepA ? b : a;
         if (!suggested.insert(PairKey(other, keeper)).second) continue;
@@ -245,9 +268,10 @@ std::vector<std::string> lintSuggestions(const Store& store) {
     }
   }
 
-  for (const Entity& entity : store.entities) {
+  for (uint32_t position = 0; position < index.size(); ++position) {
+    const Entity& entity = index[position];
     if (isTombstone(entity) || entity.type == kPreferenceType) continue;
-    if (countOf(counts, entity.id) == 0)
+    if (counts[position] == 0)
       suggestions.push_back("[orphan] " + entity.id +
                             " has no relations -> rm or link " + entity.id);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "lint/entity_index.h"
 
 namespace vetkar {
 
@@ -17,6 +18,10 @@ std::string lintSuggest(const Store& store);
 
 // The candidates lintSuggest numbers, without their numbers.
 std::vector<std::string> lintSuggestions(const Store& store);
+// The same with the index and the ends of store.relations in it.
+std::vector<std::string> lintSuggestions(const Store& store,
+                                         const EntityIndex& index,
+                                         const RelationEnds& ends);
 std::string formatSuggestions(const std::vector<std::string>& suggestions);
 
 // Lower-cased (ASCII) with tabs, spaces, "-", "." and "_" removed:

@@ -22,13 +22,29 @@ import time
 from common import VETKAR_STATUSES, load_problems, relations, vetkar
 
 
-def worker(binary, data_dir, index, links, failures, durations):
+# A command that waited its 10 s for the lock and gave up did nothing, and
+# says so; on a busy machine (16 writers under a sanitizer, say) that is an
+# expected answer, which an agent meets by asking again. Anything else that
+# fails, or a command that gives up every time, is a failure.
+GIVE_UP = "vetkar: error: data dir is locked by another vetkar process: "
+ATTEMPTS = 4
+
+
+def gave_up(status, err):
+    return status == 1 and err.startswith(GIVE_UP) and err.count("\n") == 1
+
+
+def worker(binary, data_dir, index, links, failures, durations, give_ups):
     """One writer's commands, in order; failures collects what went wrong,
     durations how long each command took, waiting for the lock included."""
     def run(*words):
-        began = time.monotonic()
-        status, out, err = vetkar(binary, data_dir, *words, check=False)
-        durations.append(time.monotonic() - began)
+        for _ in range(ATTEMPTS):
+            began = time.monotonic()
+            status, out, err = vetkar(binary, data_dir, *words, check=False)
+            durations.append(time.monotonic() - began)
+            if not gave_up(status, err):
+                break
+            give_ups.append(1)
         if status != 0:
             failures.append(f"w{index}: {' '.join(words)} -> {status} {err.strip()}")
         return out
@@ -47,11 +63,14 @@ def worker(binary, data_dir, index, links, failures, durations):
             run("find", f"o{j}")
 
 
-def reader(binary, data_dir, stop, sightings, failures, counter):
+def reader(binary, data_dir, stop, sightings, failures, counter, give_ups):
     """Reads until told to stop; a tombstone in a relation is half a merge."""
     while not stop.is_set():
         status, out, err = vetkar(binary, data_dir, "lint", check=False)
         counter.append(1)
+        if gave_up(status, err):
+            give_ups.append(1)
+            continue
         if status not in VETKAR_STATUSES or err:
             failures.append(f"reader: lint -> {status} {err.strip()}")
         sightings.extend(line for line in out.splitlines()
@@ -87,13 +106,13 @@ def main():
         for j in range(links):
             vetkar(binary, data_dir, "new", f"o{j}", "concept")
 
-        failures, sightings, reads, durations = [], [], [], []
+        failures, sightings, reads, durations, give_ups = [], [], [], [], []
         stop = threading.Event()
         readers = [threading.Thread(target=reader, args=(
-            binary, data_dir, stop, sightings, failures, reads))
+            binary, data_dir, stop, sightings, failures, reads, give_ups))
             for _ in range(options.readers)]
         writers = [threading.Thread(target=worker, args=(
-            binary, data_dir, i, links, failures, durations))
+            binary, data_dir, i, links, failures, durations, give_ups))
             for i in range(workers)]
         started = time.monotonic()
         for thread in readers + writers:
@@ -138,7 +157,8 @@ def main():
         print(f"aliases lost: {len(lost_aliases)} of {len(wanted_aliases)}")
         print(f"new entities lost: {len(lost_new)} of {len(wanted_new)}")
         print(f"half merges seen by readers: {len(sightings)}")
-        print(f"failed commands: {len(failures)}")
+        print(f"failed commands: {len(failures)}, "
+              f"lock give-ups asked again: {len(give_ups)}")
         print(f"load problems: {len(problems)}, temporary files left: {len(leftovers)}")
         for line in (sorted(lost)[:5] + sorted(lost_moves)[:5] + stale[:5] +
                      sorted(lost_aliases)[:5] + sorted(lost_new)[:5] +

@@ -1,0 +1,70 @@
+#pragma once
+
+// The entities each relation names, found once for all of lint's passes and
+// kept as positions in entity order, so that the passes count, mark and
+// compare by number instead of looking ids up in a map again and again.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/model.h"
+#include "core/worker_pool.h"
+
+namespace vetkar {
+
+// The entities of a map by position (the map's order) and by id. The map
+// must outlive the index unchanged.
+class EntityIndex {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  explicit EntityIndex(const EntityMap& entities);
+
+  size_t size() const { return entities_.size(); }
+  const Entity& operator[](uint32_t position) const {
+    return *entities_[position];
+  }
+  // The position of the entity with this id, or kNone.
+  uint32_t find(std::string_view id) const;
+
+ private:
+  // Open addressing with linear probing, at most half full; each entry is a
+  // position, the hash's high half beside it turns most other ids away
+  // without reading the entity.
+  struct Entry {
+    uint32_t position = kNone;
+    uint32_t tag = 0;
+  };
+  std::vector<const Entity*> entities_;
+  std::vector<Entry> table_;
+};
+
+// For every relation, the position of its subject and of its object in the
+// index (kNone for an id no entity has).
+struct RelationEnds {
+  std::vector<uint32_t> subject, object;
+};
+
+RelationEnds findEnds(const EntityIndex& index,
+                      const std::vector<Relation>& relations, WorkerPool& pool);
+
+// Cuts 0..count into pieces of `pieceSize` and calls
+// work(piece, first, last) for each on the pool. The pieces depend on count
+// and pieceSize alone, never on the threads, so results gathered per piece
+// and joined in piece order are the same on any machine.
+inline size_t pieceCount(size_t count, size_t pieceSize) {
+  return (count + pieceSize - 1) / pieceSize;
+}
+template <typename Work>
+void forEachPiece(WorkerPool& pool, size_t count, size_t pieceSize,
+                  Work&& work) {
+  pool.run(pieceCount(count, pieceSize), [&](size_t piece, unsigned) {
+    size_t first = piece * pieceSize;
+    size_t last = first + pieceSize < count ? first + pieceSize : count;
+    work(piece, first, last);
+  });
+}
+
+}  // namespace vetkar
