@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <utility>
 
 #include "core/model.h"
+#include "core/worker_pool.h"
 
 namespace vetkar {
 
@@ -10,6 +12,12 @@ size_t hashOf(std::string_view id) { return std::hash<std::string_view>{}(id); }
 
 uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
+size_t tableSizeFor(size_t entries) {
+  size_t size = 16;
+  while (size < entries) size *= 2;
+  return size;
+}
+
 }  // namespace
 
 size_t EntityMap::probe(std::string_view id, size_t hash) const {
@@ -18,7 +26,7 @@ size_t EntityMap::probe(std::string_view id, size_t hash) const {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Entry& entry = table_[i];
     if (entry.slot == kEmpty ||
-        (entry.tag == tag && slots_[entry.slot].entity.id == id))
+        (entry.tag == tag && slot(entry.slot).entity.id == id))
       return i;
   }
 }
@@ -26,7 +34,7 @@ size_t EntityMap::probe(std::string_view id, size_t hash) const {
 const Entity* EntityMap::find(std::string_view id) const {
   if (table_.empty()) return nullptr;
   const Entry& entry = table_[probe(id, hashOf(id))];
-  return entry.slot == kEmpty ? nullptr : &slots_[entry.slot].entity;
+  return entry.slot == kEmpty ? nullptr : &slot(entry.slot).entity;
 }
 
 Entity* EntityMap::find(std::string_view id) {
@@ -38,36 +46,101 @@ void EntityMap::put(Entity entity) {
   size_t hash = hashOf(entity.id);
   Entry& entry = table_[probe(entity.id, hash)];
   if (entry.slot != kEmpty) {
-    slots_[entry.slot].entity = std::move(entity);
+    slot(entry.slot).entity = std::move(entity);
     return;
   }
-  entry = {static_cast<uint32_t>(slots_.size()), tagOf(hash)};
+  if (slotCount_ == blocks_.size() * kBlockSize)
+    blocks_.push_back(std::make_unique<Slot[]>(kBlockSize));
+  entry = {static_cast<uint32_t>(slotCount_), tagOf(hash)};
   ++count_;
-  slots_.push_back(Slot{std::move(entity), true});
+  slot(slotCount_++) = Slot{std::move(entity), true};
 }
 
 void EntityMap::adopt(
-    std::vector<Slot> slots,
+    std::vector<Block> blocks, size_t count, WorkerPool& pool,
     const std::function<void(size_t, const Entity&)>& duplicate) {
-  slots_ = std::move(slots);
-  table_.clear();
+  blocks_ = std::move(blocks);
+  slotCount_ = count;
   count_ = 0;
+  table_.clear();
+
+  size_t blockCount = (count + kBlockSize - 1) / kBlockSize;
+  std::vector<size_t> hashes(count);
+  std::vector<size_t> presentInBlock(blockCount);
+  pool.run(blockCount, [&](size_t block, unsigned) {
+    size_t first = block * kBlockSize,
+           last = std::min(count, first + kBlockSize);
+    for (size_t position = first; position < last; ++position) {
+      const Slot& held = slot(position);
+      if (!held.present) continue;
+      hashes[position] = hashOf(held.entity.id);
+      ++presentInBlock[block];
+    }
+  });
   size_t present = 0;
-  for (const Slot& slot : slots_) present += slot.present;
-  grow(2 * present);
-  for (size_t position = 0; position < slots_.size(); ++position) {
-    Slot& slot = slots_[position];
-    if (!slot.present) continue;
-    size_t hash = hashOf(slot.entity.id);
-    Entry& entry = table_[probe(slot.entity.id, hash)];
+  for (size_t n : presentInBlock) present += n;
+  table_.assign(tableSizeFor(2 * present), Entry{});
+  size_t mask = table_.size() - 1;
+
+  // The table is cut into stretches, one for each thread: an id goes into
+  // the stretch its home lies in, so one id is only ever looked for by one
+  // thread, which takes the slots in rising position and so keeps the
+  // first. A probe that would run past the end of its stretch stops there;
+  // those slots are placed afterwards, in rising position, by the ordinary
+  // probe, which the entries already placed cannot mislead.
+  size_t stretches = 1;
+  while (stretches * 2 <= pool.size() && stretches * 2 * 256 <= table_.size())
+    stretches *= 2;
+  size_t stretchSize = table_.size() / stretches;
+  std::vector<std::vector<uint32_t>> duplicates(stretches), overflow(stretches);
+  std::vector<size_t> placed(stretches);
+  pool.run(stretches, [&](size_t stretch, unsigned) {
+    size_t low = stretch * stretchSize, high = low + stretchSize;
+    for (size_t position = 0; position < count; ++position) {
+      size_t home = hashes[position] & mask;
+      if (home < low || home >= high) continue;
+      const Slot& held = slot(position);
+      if (!held.present) continue;
+      uint32_t tag = tagOf(hashes[position]);
+      size_t i = home;
+      while (i < high && table_[i].slot != kEmpty &&
+             !(table_[i].tag == tag &&
+               slot(table_[i].slot).entity.id == held.entity.id))
+        ++i;
+      if (i == high) {
+        overflow[stretch].push_back(static_cast<uint32_t>(position));
+      } else if (table_[i].slot != kEmpty) {
+        duplicates[stretch].push_back(static_cast<uint32_t>(position));
+      } else {
+        table_[i] = {static_cast<uint32_t>(position), tag};
+        ++placed[stretch];
+      }
+    }
+  });
+  for (size_t n : placed) count_ += n;
+
+  std::vector<uint32_t> late;
+  for (const std::vector<uint32_t>& some : overflow)
+    late.insert(late.end(), some.begin(), some.end());
+  std::sort(late.begin(), late.end());
+  std::vector<uint32_t> later;
+  for (const std::vector<uint32_t>& some : duplicates)
+    later.insert(later.end(), some.begin(), some.end());
+  for (uint32_t position : late) {
+    Entry& entry = table_[probe(slot(position).entity.id, hashes[position])];
     if (entry.slot != kEmpty) {
-      duplicate(position, slot.entity);
-      slot.present = false;
-      slot.entity = Entity{};
+      later.push_back(position);
       continue;
     }
-    entry = {static_cast<uint32_t>(position), tagOf(hash)};
+    entry = {position, tagOf(hashes[position])};
     ++count_;
+  }
+  std::sort(later.begin(), later.end());
+  for (uint32_t position : later) {
+    Slot& lost = slot(position);
+    duplicate(position, lost.entity);
+    lost.present = false;
+    lost.entity = Entity{};
   }
 }
 
@@ -76,15 +149,15 @@ bool EntityMap::erase(std::string_view id) {
   size_t mask = table_.size() - 1;
   size_t hole = probe(id, hashOf(id));
   if (table_[hole].slot == kEmpty) return false;
-  Slot& slot = slots_[table_[hole].slot];
-  slot.present = false;
-  slot.entity = Entity{};
+  Slot& gone = slot(table_[hole].slot);
+  gone.present = false;
+  gone.entity = Entity{};
   --count_;
   // Moves back every later entry of the run that the hole would cut off
   // from its home, so that every probe still finds what it looks for.
   for (size_t i = (hole + 1) & mask; table_[i].slot != kEmpty;
        i = (i + 1) & mask) {
-    size_t home = hashOf(slots_[table_[i].slot].entity.id) & mask;
+    size_t home = hashOf(slot(table_[i].slot).entity.id) & mask;
     // Whether home lies cyclically in (hole, i]: then the entry stays.
     bool reachable =
         hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
@@ -97,19 +170,17 @@ bool EntityMap::erase(std::string_view id) {
 }
 
 void EntityMap::reserve(size_t count) {
-  slots_.reserve(count);
+  blocks_.reserve((count + kBlockSize - 1) / kBlockSize);
   if (2 * count > table_.size()) grow(2 * count);
 }
 
 void EntityMap::grow(size_t entries) {
-  size_t size = 16;
-  while (size < entries) size *= 2;
   std::vector<Entry> old = std::move(table_);
-  table_.assign(size, Entry{});
-  size_t mask = size - 1;
+  table_.assign(tableSizeFor(entries), Entry{});
+  size_t mask = table_.size() - 1;
   for (const Entry& entry : old) {
     if (entry.slot == kEmpty) continue;
-    size_t i = hashOf(slots_[entry.slot].entity.id) & mask;
+    size_t i = hashOf(slot(entry.slot).entity.id) & mask;
     while (table_[i].slot != kEmpty) i = (i + 1) & mask;
     table_[i] = entry;
   }

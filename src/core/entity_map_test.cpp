@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/worker_pool.h"
 
 namespace vetkar {
 namespace {
@@ -75,6 +76,98 @@ TEST(EntityMap, FindsByViewAndTellsAbsentFromEmpty) {
   EXPECT_EQ(map.find("")->label, "empty id");
   EXPECT_TRUE(map.contains(""));
   EXPECT_FALSE(map.contains("a-long"));
+}
+
+// Slots taken whole, with holes and repeated ids, must give the map that
+// putting the present ones one by one gives (the first of an id kept), name
+// every later one in rising position, and leave an index that lookups,
+// replacements and erasures still agree with, on any number of threads.
+TEST(EntityMap, AdoptKeepsTheFirstOfEachIdOnAnyThreads) {
+  std::mt19937 random(5);
+  for (size_t slots : {size_t{0}, size_t{1}, size_t{130}, size_t{5000}}) {
+    size_t ids = slots / 2 + 1;
+    std::vector<std::pair<bool, std::string>> drawn;  // present, id
+    for (size_t i = 0; i < slots; ++i)
+      drawn.emplace_back(random() % 9 != 0,
+                         "id" + std::to_string(random() % ids));
+    // Ids whose home is the last entry of a 4096-entry stretch of the
+    // table, several of them on one: their probes run past the stretch that
+    // one thread fills, and must still be placed, once each.
+    if (slots > 4096) {
+      std::vector<std::string> crowded;
+      for (size_t k = 0; crowded.size() < 12; ++k) {
+        std::string id = "crowd" + std::to_string(k);
+        if ((std::hash<std::string_view>{}(id)&4095) == 4095)
+          crowded.push_back(id);
+      }
+      for (size_t n = 0; n < 60; ++n)
+        drawn[random() % slots].second = crowded[random() % crowded.size()];
+    }
+
+    // Every id drawn, present or not, and one never drawn.
+    std::vector<std::string> names{"absent"};
+    for (const auto& [present, id] : drawn) names.push_back(id);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+
+    EntityMap expected;
+    std::vector<size_t> expectedLosers;
+    for (size_t i = 0; i < slots; ++i) {
+      if (!drawn[i].first) continue;
+      if (expected.contains(drawn[i].second))
+        expectedLosers.push_back(i);
+      else
+        expected.put(entityNamed(drawn[i].second, std::to_string(i)));
+    }
+
+    for (unsigned threads : {1u, 2u, 3u, 8u, 16u}) {
+      SCOPED_TRACE(std::to_string(slots) + " slots, " +
+                   std::to_string(threads) + " threads");
+      std::vector<EntityMap::Block> blocks;
+      for (size_t i = 0; i < slots; ++i) {
+        if (i % EntityMap::kBlockSize == 0)
+          blocks.push_back(
+              std::make_unique<EntityMap::Slot[]>(EntityMap::kBlockSize));
+        EntityMap::Slot& slot = blocks.back()[i % EntityMap::kBlockSize];
+        slot.present = drawn[i].first;
+        slot.entity = entityNamed(drawn[i].second, std::to_string(i));
+      }
+      WorkerPool pool(threads);
+      EntityMap map;
+      std::vector<size_t> losers;
+      map.adopt(std::move(blocks), slots, pool,
+                [&](size_t position, const Entity& entity) {
+                  EXPECT_EQ(entity.id, drawn[position].second);
+                  losers.push_back(position);
+                });
+      EXPECT_EQ(losers, expectedLosers);
+      ASSERT_EQ(map.size(), expected.size());
+      std::vector<std::string> seen, want;
+      for (const Entity& e : map) seen.push_back(e.id + "=" + e.label);
+      for (const Entity& e : expected) want.push_back(e.id + "=" + e.label);
+      EXPECT_EQ(seen, want);
+      // Every id, then every other one erased, then all put back.
+      for (size_t k = 0; k < names.size(); ++k) {
+        const Entity* found = map.find(names[k]);
+        const Entity* wanted = expected.find(names[k]);
+        ASSERT_EQ(found != nullptr, wanted != nullptr) << names[k];
+        if (found != nullptr) {
+          EXPECT_EQ(found->label, wanted->label) << names[k];
+        }
+      }
+      for (size_t k = 0; k < names.size(); k += 2)
+        EXPECT_EQ(map.erase(names[k]), expected.contains(names[k]));
+      for (size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(map.contains(names[k]),
+                  k % 2 == 1 && expected.contains(names[k]))
+            << names[k];
+        map.put(entityNamed(names[k], "again"));
+      }
+      EXPECT_EQ(map.size(), names.size());
+      for (const std::string& name : names)
+        EXPECT_EQ(map.find(name)->label, "again");
+    }
+  }
 }
 
 }  // namespace

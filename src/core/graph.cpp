@@ -4,25 +4,63 @@
 
 namespace vetkar {
 
+namespace {
+
+uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
+
+}  // namespace
+
+size_t NodeNumbers::probe(std::string_view id, size_t hash) const {
+  const size_t mask = table_.size() - 1;
+  const uint32_t tag = tagOf(hash);
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = table_[at];
+    if (slot.number == kNone || (slot.tag == tag && names_[slot.number] == id))
+      return at;
+  }
+}
+
+void NodeNumbers::grow() {
+  std::vector<Slot> old = std::move(table_);
+  table_.assign(std::max<size_t>(old.size() * 2, 1024), Slot{});
+  const size_t mask = table_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.number == kNone) continue;
+    size_t at = std::hash<std::string_view>{}(names_[slot.number]) & mask;
+    while (table_[at].number != kNone) at = (at + 1) & mask;
+    table_[at] = slot;
+  }
+}
+
+uint32_t NodeNumbers::add(std::string_view id) {
+  if ((names_.size() + 1) * 2 > table_.size()) grow();
+  size_t hash = std::hash<std::string_view>{}(id);
+  Slot& slot = table_[probe(id, hash)];
+  if (slot.number == kNone) {
+    slot = {static_cast<uint32_t>(names_.size()), tagOf(hash)};
+    names_.push_back(id);
+  }
+  return slot.number;
+}
+
+uint32_t NodeNumbers::find(std::string_view id) const {
+  if (table_.empty()) return kNone;
+  return table_[probe(id, std::hash<std::string_view>{}(id))].number;
+}
+
 RelationGraph::RelationGraph(const std::vector<Relation>& relations,
                              const std::function<bool(const Relation&)>& keep) {
   subjectOf_.assign(relations.size(), kNoNode);
   objectOf_.assign(relations.size(), kNoNode);
-  auto numberOf = [&](std::string_view id) {
-    auto [found, added] =
-        nodes_.try_emplace(id, static_cast<uint32_t>(names_.size()));
-    if (added) names_.push_back(id);
-    return found->second;
-  };
   for (size_t i = 0; i < relations.size(); ++i) {
     const Relation& relation = relations[i];
     if (keep && !keep(relation)) continue;
-    subjectOf_[i] = numberOf(relation.subject);
-    objectOf_[i] = numberOf(relation.object);
+    subjectOf_[i] = nodes_.add(relation.subject);
+    objectOf_[i] = nodes_.add(relation.object);
   }
 
   // Counting sort by node keeps each node's relations in stored order.
-  size_t count = names_.size();
+  size_t count = nodes_.size();
   outStart_.assign(count + 1, 0);
   inStart_.assign(count + 1, 0);
   for (size_t i = 0; i < relations.size(); ++i) {
@@ -45,11 +83,6 @@ RelationGraph::RelationGraph(const std::vector<Relation>& relations,
   }
 }
 
-uint32_t RelationGraph::node(std::string_view id) const {
-  auto found = nodes_.find(id);
-  return found == nodes_.end() ? kNoNode : found->second;
-}
-
 RelationGraph::Span RelationGraph::outgoing(uint32_t node) const {
   return {outRelations_.data() + outStart_[node],
           outRelations_.data() + outStart_[node + 1]};
@@ -58,6 +91,33 @@ RelationGraph::Span RelationGraph::outgoing(uint32_t node) const {
 RelationGraph::Span RelationGraph::incoming(uint32_t node) const {
   return {inRelations_.data() + inStart_[node],
           inRelations_.data() + inStart_[node + 1]};
+}
+
+RelationNeighbours::RelationNeighbours(const std::vector<Relation>& relations) {
+  std::vector<uint32_t> subjects(relations.size()), objects(relations.size());
+  for (size_t i = 0; i < relations.size(); ++i) {
+    subjects[i] = nodes_.add(relations[i].subject);
+    objects[i] = nodes_.add(relations[i].object);
+  }
+  // Counting sort by node, relations in stored order, so each node's
+  // neighbours come in the order of the relations that lead to them.
+  const size_t count = nodes_.size();
+  start_.assign(count + 1, 0);
+  for (size_t i = 0; i < relations.size(); ++i) {
+    if (subjects[i] == objects[i]) continue;
+    ++start_[subjects[i] + 1];
+    ++start_[objects[i] + 1];
+  }
+  for (size_t n = 0; n < count; ++n) start_[n + 1] += start_[n];
+  neighbours_.resize(start_[count]);
+  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+  for (size_t i = 0; i < relations.size(); ++i) {
+    const uint32_t subject = subjects[i], object = objects[i];
+    if (subject == object) continue;
+    const uint32_t relation = static_cast<uint32_t>(i);
+    neighbours_[next[subject]++] = {object, relation, 1};
+    neighbours_[next[object]++] = {subject, relation, 0};
+  }
 }
 
 bool graphReaches(const RelationGraph& graph, uint32_t start, uint32_t target) {

@@ -8,16 +8,41 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/model.h"
 
 namespace vetkar {
 
+// Dense numbers for the ids that relations name, from 0 in the order they
+// are first added. Holds views of the ids: they must outlive it unchanged.
+class NodeNumbers {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // The number of `id`, a new one when it has none yet.
+  uint32_t add(std::string_view id);
+  uint32_t find(std::string_view id) const;  // kNone when it has none
+  std::string_view name(uint32_t number) const { return names_[number]; }
+  size_t size() const { return names_.size(); }
+
+ private:
+  // An open-addressing table (linear probing, at most half full) of numbers
+  // by id: a million relations name their ends two million times, and a
+  // table of nodes would chase pointers for each.
+  struct Slot {
+    uint32_t number = kNone;
+    uint32_t tag = 0;  // high bits of the id's hash
+  };
+  size_t probe(std::string_view id, size_t hash) const;
+  void grow();
+  std::vector<Slot> table_;  // size a power of two, or empty
+  std::vector<std::string_view> names_;
+};
+
 class RelationGraph {
  public:
-  static constexpr uint32_t kNoNode = UINT32_MAX;
+  static constexpr uint32_t kNoNode = NodeNumbers::kNone;
 
   // Indexes the relations for which `keep` is true (all when it is empty).
   // The graph holds views into the relations' strings and positions in the
@@ -25,10 +50,10 @@ class RelationGraph {
   explicit RelationGraph(const std::vector<Relation>& relations,
                          const std::function<bool(const Relation&)>& keep = {});
 
-  size_t nodeCount() const { return names_.size(); }
-  uint32_t node(
-      std::string_view id) const;  // kNoNode when no relation names it
-  std::string_view name(uint32_t node) const { return names_[node]; }
+  size_t nodeCount() const { return nodes_.size(); }
+  // kNoNode when no relation names it.
+  uint32_t node(std::string_view id) const { return nodes_.find(id); }
+  std::string_view name(uint32_t node) const { return nodes_.name(node); }
 
   // Positions in the relation list, in stored order.
   struct Span {
@@ -45,10 +70,41 @@ class RelationGraph {
   uint32_t objectNode(uint32_t relation) const { return objectOf_[relation]; }
 
  private:
-  std::unordered_map<std::string_view, uint32_t> nodes_;
-  std::vector<std::string_view> names_;
+  NodeNumbers nodes_;
   std::vector<uint32_t> subjectOf_, objectOf_;  // per relation position
   std::vector<uint32_t> outStart_, outRelations_, inStart_, inRelations_;
+};
+
+// For each id, every relation at either end of it in stored order, with
+// the id at the other end: the walk of path, which may cross a relation
+// either way. A relation from an id to itself leads nowhere and is left out.
+// Holds views of the relations' ids: they must outlive it unchanged.
+class RelationNeighbours {
+ public:
+  explicit RelationNeighbours(const std::vector<Relation>& relations);
+
+  struct Neighbour {
+    uint32_t node;
+    uint32_t relation : 31;  // position in the relation list
+    uint32_t forward : 1;    // crossed from subject to object
+  };
+  struct Span {
+    const Neighbour* first;
+    const Neighbour* last;
+    const Neighbour* begin() const { return first; }
+    const Neighbour* end() const { return last; }
+  };
+
+  const NodeNumbers& nodes() const { return nodes_; }
+  Span of(uint32_t node) const {
+    return {neighbours_.data() + start_[node],
+            neighbours_.data() + start_[node + 1]};
+  }
+
+ private:
+  NodeNumbers nodes_;
+  std::vector<uint32_t> start_;  // per node, into neighbours_; one more
+  std::vector<Neighbour> neighbours_;
 };
 
 // Whether `target` can be reached from `start` following relations from

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -63,6 +64,8 @@ inline bool operator==(const Relation& a, const Relation& b) {
   return sameTriple(a, b) && a.note == b.note;
 }
 
+class WorkerPool;
+
 // Entities by id, visited in insertion order. Replacing an id keeps its
 // position, a new id goes to the end, and removing one keeps the order of the
 // rest. Removal leaves a hole that iteration skips, so removing many entities
@@ -73,6 +76,12 @@ class EntityMap {
     Entity entity;
     bool present = true;
   };
+  // Slots live in blocks of kBlockSize, each allocated on its own: loading
+  // builds and fills the blocks on many threads, and a new entity never
+  // moves the others.
+  static constexpr size_t kBlockBits = 7;
+  static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
+  using Block = std::unique_ptr<Slot[]>;
 
   const Entity* find(std::string_view id) const;
   Entity* find(std::string_view id);
@@ -83,11 +92,13 @@ class EntityMap {
   // Returns false when the id is not present.
   bool erase(std::string_view id);
 
-  // Takes `slots` as the whole map, in their order: a slot not present is a
-  // hole. Of present slots with one id the first stays; every later one
-  // is shown to `duplicate` with its position, in rising order, and then
-  // becomes a hole. Builds the index in one pass.
-  void adopt(std::vector<Slot> slots,
+  // Takes the first `count` slots of `blocks` (every block full but the
+  // last) as the whole map, in their order: a slot not present is a hole.
+  // Of present slots with one id the first stays; every later one is shown
+  // to `duplicate` with its position, in rising order, and then becomes a
+  // hole. Builds the index on the pool's threads; the result is the same
+  // on any number of them.
+  void adopt(std::vector<Block> blocks, size_t count, WorkerPool& pool,
              const std::function<void(size_t, const Entity&)>& duplicate);
 
   size_t size() const { return count_; }
@@ -97,15 +108,13 @@ class EntityMap {
   template <bool Const>
   class Iterator {
    public:
-    using Slots =
-        std::conditional_t<Const, const std::vector<Slot>, std::vector<Slot>>;
+    using Map = std::conditional_t<Const, const EntityMap, EntityMap>;
     using Value = std::conditional_t<Const, const Entity, Entity>;
-    Iterator(Slots* slots, size_t position)
-        : slots_(slots), position_(position) {
+    Iterator(Map* map, size_t position) : map_(map), position_(position) {
       skipHoles();
     }
-    Value& operator*() const { return (*slots_)[position_].entity; }
-    Value* operator->() const { return &(*slots_)[position_].entity; }
+    Value& operator*() const { return map_->slot(position_).entity; }
+    Value* operator->() const { return &map_->slot(position_).entity; }
     Iterator& operator++() {
       ++position_;
       skipHoles();
@@ -117,33 +126,41 @@ class EntityMap {
 
    private:
     void skipHoles() {
-      while (position_ < slots_->size() && !(*slots_)[position_].present)
+      while (position_ < map_->slotCount_ && !map_->slot(position_).present)
         ++position_;
     }
-    Slots* slots_;
+    Map* map_;
     size_t position_;
   };
 
-  Iterator<false> begin() { return {&slots_, 0}; }
-  Iterator<false> end() { return {&slots_, slots_.size()}; }
-  Iterator<true> begin() const { return {&slots_, 0}; }
-  Iterator<true> end() const { return {&slots_, slots_.size()}; }
+  Iterator<false> begin() { return {this, 0}; }
+  Iterator<false> end() { return {this, slotCount_}; }
+  Iterator<true> begin() const { return {this, 0}; }
+  Iterator<true> end() const { return {this, slotCount_}; }
 
  private:
   // The index is one flat table with open addressing (linear probing, at
   // most half full): a lookup reads one entry of it and then the entity,
   // where a table of nodes would chase three more pointers through memory.
   struct Entry {
-    uint32_t slot = kEmpty;  // position in slots_
+    uint32_t slot = kEmpty;  // position among the slots
     // High bits of the id's hash: most probes for another id stop here.
     uint32_t tag = 0;
   };
   static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  Slot& slot(size_t position) {
+    return blocks_[position >> kBlockBits][position & (kBlockSize - 1)];
+  }
+  const Slot& slot(size_t position) const {
+    return blocks_[position >> kBlockBits][position & (kBlockSize - 1)];
+  }
   // The entry holding `id`, or the empty one where it would go.
   size_t probe(std::string_view id, size_t hash) const;
   void grow(size_t entries);
 
-  std::vector<Slot> slots_;
+  std::vector<Block> blocks_;
+  size_t slotCount_ = 0;      // slots in use, holes included
   std::vector<Entry> table_;  // size a power of two, or empty
   size_t count_ = 0;
 };

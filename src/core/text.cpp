@@ -90,9 +90,61 @@ CaselessFinder::CaselessFinder(std::string_view needle)
   }
 }
 
+namespace {
+
+// The position of the first byte at or after `from` that lowers to `first`
+// (a lower-case letter or any other byte), or text.size(). Blocks of bytes
+// are tested whole, a loop the compiler turns into vector instructions,
+// since most blocks of a body hold no candidate at all.
+size_t nextCandidate(std::string_view text, size_t from, char first) {
+  const bool letter = first >= 'a' && first <= 'z';
+  if (!letter) {
+    size_t at = text.find(first, from);
+    return at == std::string_view::npos ? text.size() : at;
+  }
+  constexpr size_t kBlock = 32;
+  const unsigned char* bytes =
+      reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char wanted = static_cast<unsigned char>(first);
+  size_t at = from;
+  // Only an upper-case letter turns into its lower-case self under | 0x20.
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    unsigned char hits = 0;
+    for (size_t i = 0; i < kBlock; ++i)
+      hits |= static_cast<unsigned char>((bytes[at + i] | 0x20) == wanted);
+    if (hits != 0) break;
+  }
+  for (; at < text.size(); ++at) {
+    if ((bytes[at] | 0x20) == wanted) return at;
+  }
+  return text.size();
+}
+
+}  // namespace
+
 bool CaselessFinder::foundIn(std::string_view text) const {
   if (needle_.empty()) return true;
-  if (text.size() < needle_.size()) return false;
+  const size_t length = needle_.size();
+  if (text.size() < length) return false;
+  // Candidates for the first byte are checked one by one, fast on real text;
+  // when checking them has cost more than a few passes over the text (a
+  // needle like "aaab" in a long run of "a"), the search that never re-reads
+  // a byte takes over, so the worst case stays linear.
+  size_t budget = 4 * text.size() + 64;
+  const size_t last = text.size() - length;
+  for (size_t at = nextCandidate(text, 0, needle_[0]); at <= last;
+       at = nextCandidate(text, at + 1, needle_[0])) {
+    size_t same = 1;
+    while (same < length && lowerAsciiByte(text[at + same]) == needle_[same])
+      ++same;
+    if (same == length) return true;
+    if (same >= budget) return foundByBorders(text);
+    budget -= same;
+  }
+  return false;
+}
+
+bool CaselessFinder::foundByBorders(std::string_view text) const {
   size_t matched = 0;
   for (char c : text) {
     char lowered = lowerAsciiByte(c);

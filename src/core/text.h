@@ -147,6 +147,8 @@ class CaselessFinder {
   bool foundIn(std::string_view text) const;
 
  private:
+  bool foundByBorders(std::string_view text) const;
+
   std::string needle_;  // lower-cased
   // Knuth-Morris-Pratt: the length of the longest proper border of each
   // prefix of the needle, so that a mismatch never re-reads the text.

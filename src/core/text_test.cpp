@@ -130,5 +130,33 @@ TEST(Text, CaselessFinderAgreesWithLowerAsciiAndFind) {
   }
 }
 
+// Long texts go through the block scan for a first letter and, on runs of
+// near-misses, the border search that takes over; both must agree with the
+// plain definition wherever the match lies.
+TEST(Text, CaselessFinderAgreesOnLongTextsAndRepetitiveOnes) {
+  std::mt19937 random(11);
+  const std::string alphabet = "aAbB[{\xc3 ";
+  for (int round = 0; round < 3000; ++round) {
+    std::string needle(1 + random() % 6, ' '), text(random() % 300, ' ');
+    for (char& c : needle) c = alphabet[random() % alphabet.size()];
+    for (char& c : text) c = alphabet[random() % 3];  // mostly a, A and b
+    bool expected =
+        lowerAscii(text).find(lowerAscii(needle)) != std::string::npos;
+    ASSERT_EQ(CaselessFinder(needle).foundIn(text), expected)
+        << needle << " in " << text;
+  }
+  const std::string needle = std::string(40, 'a') + "B";
+  for (size_t at : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{999},
+                    size_t{5000}}) {
+    std::string text(6000, 'A');
+    EXPECT_FALSE(CaselessFinder(needle).foundIn(text));
+    if (at + needle.size() > text.size()) continue;
+    text[at + needle.size() - 1] = 'b';
+    EXPECT_TRUE(CaselessFinder(needle).foundIn(text)) << at;
+    EXPECT_FALSE(CaselessFinder(needle + "a")
+                     .foundIn(text.substr(0, at + needle.size())));
+  }
+}
+
 }  // namespace
 }  // namespace vetkar

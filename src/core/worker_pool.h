@@ -4,6 +4,7 @@
 // read and parse files on every processor; whatever order the tasks finish
 // in, each writes only its own results, so the outcome never depends on it.
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -49,6 +50,40 @@ class WorkerPool {
   size_t failedIndex_ = 0;
   std::exception_ptr failure_;
 };
+
+// Sorts `items` by `less` on the pool's threads: each sorts a share, then
+// pairs of sorted runs are merged until one is left. Items that compare
+// equal may end in any order.
+template <typename T, typename Less>
+void sortOnPool(WorkerPool& pool, std::vector<T>& items, Less less) {
+  size_t runs = 1;
+  while (runs < pool.size()) runs *= 2;
+  if (runs == 1 || items.size() < 64 * runs) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  auto bound = [&](size_t run) { return items.size() * run / runs; };
+  pool.run(runs, [&](size_t run, unsigned) {
+    std::sort(items.begin() + bound(run), items.begin() + bound(run + 1), less);
+  });
+  std::vector<T> other(items.size());
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &other;
+  for (size_t width = 1; width < runs; width *= 2) {
+    pool.run(runs / (2 * width), [&](size_t pair, unsigned) {
+      size_t first = bound(2 * width * pair),
+             middle = bound(2 * width * pair + width),
+             last = bound(2 * width * (pair + 1));
+      std::merge(std::make_move_iterator(from->begin() + first),
+                 std::make_move_iterator(from->begin() + middle),
+                 std::make_move_iterator(from->begin() + middle),
+                 std::make_move_iterator(from->begin() + last),
+                 to->begin() + first, less);
+    });
+    std::swap(from, to);
+  }
+  if (from != &items) items = std::move(*from);
+}
 
 // The threads loading should use: VETKAR_THREADS when it is set to a whole
 // number from 1 on, else the processors this process may run on, at most 16.

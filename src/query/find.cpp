@@ -1,8 +1,10 @@
 #include "query/find.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "core/chunks.h"
 #include "core/error.h"
 #include "core/relation_text.h"
 #include "core/text.h"
@@ -21,7 +23,9 @@ std::vector<std::string> entityMatches(const Entity& entity,
     if (query.foundIn(alias)) lines.push_back("alias: " + alias);
   }
   // Only the first matching body line is shown: a body can be long, and one
-  // line is enough to tell why the entity was found.
+  // line is enough to tell why the entity was found. Most bodies hold no
+  // match at all, which one search of the whole body tells.
+  if (!query.foundIn(entity.body)) return lines;
   LineReader reader(entity.body);
   std::string_view line;
   while (reader.next(line)) {
@@ -41,32 +45,72 @@ std::vector<FindMatch> findMatches(const Store& store,
   if (trimmed.empty()) fail("empty search text");
   CaselessFinder query(trimmed);
 
+  // Every entity body and every note is read, tens of megabytes at the bench
+  // size, so the search is shared out in runs over the two lists; joining
+  // the runs' matches in run order keeps the order of one pass.
+  std::vector<const Entity*> entities;
+  entities.reserve(store.entities.size());
+  for (const Entity& entity : store.entities) entities.push_back(&entity);
+  constexpr size_t kEntitiesPerRun = 1024;
+  constexpr size_t kRelationsPerRun = 16384;
+  const size_t entityRuns = runCount(entities.size(), kEntitiesPerRun);
+  const size_t relationRuns =
+      runCount(store.relations.size(), kRelationsPerRun);
+  std::vector<std::vector<FindMatch>> found(entityRuns + relationRuns);
+  forEachRun(entityRuns + relationRuns, 1, [&](size_t run, size_t, size_t) {
+    std::vector<FindMatch>& matches = found[run];
+    if (run < entityRuns) {
+      size_t end = std::min(entities.size(), (run + 1) * kEntitiesPerRun);
+      for (size_t i = run * kEntitiesPerRun; i < end; ++i) {
+        std::vector<std::string> lines = entityMatches(*entities[i], query);
+        if (!lines.empty())
+          matches.push_back({entities[i], nullptr, std::move(lines)});
+      }
+      return;
+    }
+    size_t begin = (run - entityRuns) * kRelationsPerRun;
+    size_t end = std::min(store.relations.size(), begin + kRelationsPerRun);
+    for (size_t i = begin; i < end; ++i) {
+      const Relation& relation = store.relations[i];
+      std::string_view note = relation.note;
+      if (note.empty() || !query.foundIn(note)) continue;
+      matches.push_back({nullptr, &relation, {"note: " + std::string(note)}});
+    }
+  });
+
+  size_t total = 0;
+  for (const std::vector<FindMatch>& matches : found) total += matches.size();
   std::vector<FindMatch> matches;
-  for (const Entity& entity : store.entities) {
-    std::vector<std::string> lines = entityMatches(entity, query);
-    if (!lines.empty()) matches.push_back({&entity, nullptr, std::move(lines)});
-  }
-  for (const Relation& relation : store.relations) {
-    if (relation.note.empty() || !query.foundIn(relation.note)) continue;
-    matches.push_back({nullptr, &relation, {"note: " + relation.note}});
-  }
+  matches.reserve(total);
+  for (std::vector<FindMatch>& run : found)
+    for (FindMatch& match : run) matches.push_back(std::move(match));
   return matches;
 }
 
 std::string formatFindMatches(const std::vector<FindMatch>& matches) {
   if (matches.empty()) return "no matches";
-  std::vector<std::string> blocks;
+  // Tens of thousands of blocks for a common word: one text grows in place.
+  std::string text;
   for (const FindMatch& match : matches) {
-    std::string block = match.entity != nullptr
-                            ? "entity " + match.entity->id + " [" +
-                                  match.entity->type + "] " +
-                                  match.entity->label
-                            : "relation " + relationText(*match.relation);
-    for (const std::string& matched : match.matched)
-      block += "\n  matched " + matched;
-    blocks.push_back(std::move(block));
+    if (!text.empty()) text += '\n';
+    if (match.entity != nullptr) {
+      const Entity& entity = *match.entity;
+      text += "entity ";
+      text += entity.id;
+      text += " [";
+      text += entity.type;
+      text += "] ";
+      text += entity.label;
+    } else {
+      text += "relation ";
+      text += relationText(*match.relation);
+    }
+    for (const std::string& matched : match.matched) {
+      text += "\n  matched ";
+      text += matched;
+    }
   }
-  return join(blocks, "\n");
+  return text;
 }
 
 std::string find(const Store& store, const std::string& text) {

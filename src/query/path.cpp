@@ -16,7 +16,7 @@ namespace {
 
 // How the search first reached a node.
 struct PathStep {
-  uint32_t from = RelationGraph::kNoNode;
+  uint32_t from = NodeNumbers::kNone;
   uint32_t relation = 0;  // position in the store's relations
   bool forward = false;   // crossed from the relation's subject to its object
 };
@@ -47,53 +47,44 @@ PathResult findPath(const Store& store, const std::string& a,
     return result;
   }
 
-  RelationGraph graph(store.relations);
-  const uint32_t startNode = graph.node(start);
-  const uint32_t targetNode = graph.node(target);
-  if (startNode == RelationGraph::kNoNode ||
-      targetNode == RelationGraph::kNoNode || maxdepth <= 0)
+  RelationNeighbours graph(store.relations);
+  const NodeNumbers& nodes = graph.nodes();
+  const uint32_t startNode = nodes.find(start);
+  const uint32_t targetNode = nodes.find(target);
+  if (startNode == NodeNumbers::kNone || targetNode == NodeNumbers::kNone ||
+      maxdepth <= 0)
     return result;
 
-  std::vector<bool> visited(graph.nodeCount(), false);
-  std::vector<PathStep> steps(graph.nodeCount());
-  std::vector<std::pair<uint32_t, int64_t>> queue{{startNode, 0}};
-  visited[startNode] = true;
+  std::vector<uint8_t> visited(nodes.size(), 0);
+  std::vector<PathStep> steps(nodes.size());
+  // An empty id is no entity, so no chain passes through it.
+  const uint32_t emptyNode = nodes.find("");
+  if (emptyNode != NodeNumbers::kNone) visited[emptyNode] = 1;
+  std::vector<uint32_t> queue{startNode};
+  visited[startNode] = 1;
   bool found = false;
-  for (size_t head = 0; head < queue.size() && !found; ++head) {
-    auto [node, depth] = queue[head];
-    // Depths in the queue never decrease, so no later node may expand either.
-    if (depth >= maxdepth) break;
-    // A node's neighbours are taken in stored relation order, whichever end
-    // the node is at; that order decides which of several shortest chains is
-    // reported. Both lists are in stored order, so merging them gives it.
-    RelationGraph::Span outgoing = graph.outgoing(node);
-    RelationGraph::Span incoming = graph.incoming(node);
-    const uint32_t* out = outgoing.begin();
-    const uint32_t* in = incoming.begin();
-    while (out != outgoing.end() || in != incoming.end()) {
-      uint32_t relation;
-      bool forward;
-      if (in == incoming.end() || (out != outgoing.end() && *out <= *in)) {
-        relation = *out++;
-        forward = true;
-        // A relation from the node to itself is in both lists; it is taken
-        // once, from the subject's side.
-        if (in != incoming.end() && *in == relation) ++in;
-      } else {
-        relation = *in++;
-        forward = false;
+  // One depth at a time: the nodes of depth d are queue[levelBegin, levelEnd).
+  size_t levelBegin = 0;
+  for (int64_t depth = 0; depth < maxdepth && !found; ++depth) {
+    const size_t levelEnd = queue.size();
+    if (levelBegin == levelEnd) break;
+    for (size_t head = levelBegin; head < levelEnd && !found; ++head) {
+      const uint32_t node = queue[head];
+      // A node's neighbours come in stored relation order, whichever end the
+      // node is at; that order decides which of several shortest chains is
+      // reported.
+      for (const RelationNeighbours::Neighbour& next : graph.of(node)) {
+        if (visited[next.node]) continue;
+        visited[next.node] = 1;
+        steps[next.node] = {node, next.relation, next.forward == 1};
+        if (next.node == targetNode) {
+          found = true;
+          break;
+        }
+        queue.push_back(next.node);
       }
-      uint32_t neighbour =
-          forward ? graph.objectNode(relation) : graph.subjectNode(relation);
-      if (visited[neighbour] || graph.name(neighbour).empty()) continue;
-      visited[neighbour] = true;
-      steps[neighbour] = {node, relation, forward};
-      if (neighbour == targetNode) {
-        found = true;
-        break;
-      }
-      queue.emplace_back(neighbour, depth + 1);
     }
+    levelBegin = levelEnd;
   }
   if (!found) return result;
 
@@ -103,7 +94,7 @@ PathResult findPath(const Store& store, const std::string& a,
     const PathStep& step = steps[node];
     const Relation& relation = store.relations[step.relation];
     const VerbDecl& verb = *lookupVerb(store.verbs, relation.verb).verb;
-    std::string from(graph.name(step.from)), to(graph.name(node));
+    std::string from(nodes.name(step.from)), to(nodes.name(node));
     std::string line = hopLine(from, relation, step.forward, verb, to);
     result.hops.push_back(
         {std::move(from), std::move(to), &relation, step.forward, line});

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/chunks.h"
 #include "core/error.h"
 #include "core/relation_text.h"
 #include "core/text.h"
@@ -12,33 +13,62 @@
 
 namespace vetkar {
 
-RelationsOf relationsOf(const Store& store, const std::string& id) {
-  const std::string entity = resolveId(store, id);
+namespace {
+
+constexpr size_t kRelationsPerRun = 16384;
+
+// The entity's relations among relations[begin, end), as read from its side,
+// in stored order.
+std::vector<Relation> relationsFrom(const Store& store,
+                                    const std::string& entity, size_t begin,
+                                    size_t end) {
   // A memory holds a handful of verbs and up to a million relations, so each
-  // distinct verb text is looked up once. An undeclared verb anywhere fails
-  // the listing, not only on the entity's own relations, so a broken schema
-  // shows whichever entity is asked about.
+  // distinct verb text is looked up once.
   VerbLookup verbs(store.verbs);
-  std::vector<std::pair<std::string, Relation>> lines;
-  auto add = [&](Relation seen) {
-    std::string line = relationLine(seen);
-    lines.emplace_back(std::move(line), std::move(seen));
-  };
-  for (const Relation& relation : store.relations) {
+  std::vector<Relation> seen;
+  for (size_t i = begin; i < end; ++i) {
+    const Relation& relation = store.relations[i];
     const VerbMatch* match = verbs.find(relation.verb);
-    if (match == nullptr) fail("unknown verb: " + relation.verb);
+    if (match == nullptr) fail("unknown verb: " + std::string(relation.verb));
     const VerbDecl& verb = *match->verb;
 
     // The subject test comes first, so a relation from the entity to itself
     // is listed once, as stored.
     if (relation.subject == entity) {
-      add(relation);
+      seen.push_back(relation);
     } else if (relation.object == entity) {
-      if (verb.symmetric || !verb.inverse.empty())
-        add({entity, verb.symmetric ? relation.verb : verb.inverse,
-             relation.subject, relation.note});
-      else
-        add(relation);
+      if (verb.symmetric || !verb.inverse.empty()) {
+        Relation turned{entity, relation.verb, relation.subject, relation.note};
+        if (!verb.symmetric) turned.verb = verb.inverse;
+        seen.push_back(std::move(turned));
+      } else {
+        seen.push_back(relation);
+      }
+    }
+  }
+  return seen;
+}
+
+}  // namespace
+
+RelationsOf relationsOf(const Store& store, const std::string& id) {
+  const std::string entity = resolveId(store, id);
+  // An undeclared verb anywhere fails the listing, not only on the entity's
+  // own relations, so a broken schema shows whichever entity is asked about.
+  // Every relation is looked at, in runs on every thread; the first run to
+  // fail is the one whose error a single pass would have met.
+  std::vector<std::vector<Relation>> found(
+      runCount(store.relations.size(), kRelationsPerRun));
+  forEachRun(store.relations.size(), kRelationsPerRun,
+             [&](size_t run, size_t begin, size_t end) {
+               found[run] = relationsFrom(store, entity, begin, end);
+             });
+
+  std::vector<std::pair<std::string, Relation>> lines;
+  for (std::vector<Relation>& run : found) {
+    for (Relation& seen : run) {
+      std::string line = relationLine(seen);
+      lines.emplace_back(std::move(line), std::move(seen));
     }
   }
   std::sort(lines.begin(), lines.end(),
@@ -68,21 +98,35 @@ SubjectsOf subjectsOf(const Store& store, const std::string& verb,
   const std::string entity = resolveId(store, id);
   VerbMatch match = lookupVerb(store.verbs, verb);
   const VerbDecl& declaration = *match.verb;
-  std::vector<std::string_view> ids;
-  for (const Relation& relation : store.relations) {
-    if (relation.verb != declaration.name) continue;
-    if (declaration.symmetric) {
-      // Either end may hold the entity, whichever name was asked for.
-      if (relation.object == entity)
-        ids.push_back(relation.subject);
-      else if (relation.subject == entity)
-        ids.push_back(relation.object);
-    } else if (!match.viaInverse) {
-      if (relation.object == entity) ids.push_back(relation.subject);
-    } else {
-      if (relation.subject == entity) ids.push_back(relation.object);
+  // The ends found in relations[begin, end), in stored order.
+  auto othersIn = [&](size_t begin, size_t end) {
+    std::vector<std::string_view> others;
+    for (size_t i = begin; i < end; ++i) {
+      const Relation& relation = store.relations[i];
+      if (relation.verb != declaration.name) continue;
+      if (declaration.symmetric) {
+        // Either end may hold the entity, whichever name was asked for.
+        if (relation.object == entity)
+          others.push_back(relation.subject);
+        else if (relation.subject == entity)
+          others.push_back(relation.object);
+      } else if (!match.viaInverse) {
+        if (relation.object == entity) others.push_back(relation.subject);
+      } else {
+        if (relation.subject == entity) others.push_back(relation.object);
+      }
     }
-  }
+    return others;
+  };
+  std::vector<std::vector<std::string_view>> found(
+      runCount(store.relations.size(), kRelationsPerRun));
+  forEachRun(store.relations.size(), kRelationsPerRun,
+             [&](size_t run, size_t begin, size_t end) {
+               found[run] = othersIn(begin, end);
+             });
+  std::vector<std::string_view> ids;
+  for (const std::vector<std::string_view>& run : found)
+    ids.insert(ids.end(), run.begin(), run.end());
   std::sort(ids.begin(), ids.end());
   SubjectsOf listing{verb, entity, {}};
   listing.subjects.reserve(ids.size());

@@ -15,10 +15,13 @@ namespace {
 std::string withoutCarriageReturns(std::string_view text) {
   std::string normalized;
   normalized.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    normalized += text[i];
+  size_t from = 0;
+  for (size_t i = text.find("\r\n"); i != std::string_view::npos;
+       i = text.find("\r\n", from)) {
+    normalized.append(text, from, i - from);
+    from = i + 1;  // the "\n" starts the next stretch
   }
+  normalized.append(text, from);
   return normalized;
 }
 
@@ -36,40 +39,55 @@ std::string bodyAsRead(std::string_view body) {
   return std::string(withoutOuterBreaks(withoutCarriageReturns(body)));
 }
 
-Entity parseEntity(std::string_view text, std::string_view stem) {
-  std::string normalized = withoutCarriageReturns(text);
-  std::vector<std::string_view> lines = split(normalized, '\n');
+namespace {
 
-  if (trim(lines[0]) != "---") fail("missing front-matter");
-  size_t closing = 1;
-  while (closing < lines.size() && trim(lines[closing]) != "---") ++closing;
-  if (closing == lines.size()) fail("unterminated front-matter");
+// The line starting at `at` (without its "\n") and where the next one
+// starts, text.size() + 1 past the last line.
+std::string_view lineAt(std::string_view text, size_t at, size_t& next) {
+  size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) end = text.size();
+  next = end + 1;
+  return text.substr(at, end - at);
+}
+
+Entity parseNormalized(std::string_view text, std::string_view stem) {
+  size_t next = 0;
+  if (trim(lineAt(text, 0, next)) != "---") fail("missing front-matter");
+  size_t fieldsStart = next, closing = next, afterClosing = 0;
+  while (true) {
+    if (closing > text.size()) fail("unterminated front-matter");
+    if (trim(lineAt(text, closing, afterClosing)) == "---") break;
+    closing = afterClosing;
+  }
 
   Entity entity;
-  for (size_t i = 1; i < closing; ++i) {
-    std::string_view line = lines[i];
+  for (size_t at = fieldsStart; at < closing; at = next) {
+    std::string_view line = lineAt(text, at, next);
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) {
       if (trim(line).empty()) continue;
       fail("bad front-matter line: " + std::string(line));
     }
-    std::string key = lowerAscii(trim(line.substr(0, colon)));
+    std::string_view key = trim(line.substr(0, colon));
     std::string_view value = trim(line.substr(colon + 1));
-    if (key == "id") {
+    if (equalIgnoringAsciiCase(key, "id")) {
       entity.id = value;
-    } else if (key == "type") {
+    } else if (equalIgnoringAsciiCase(key, "type")) {
       entity.type = value;
-    } else if (key == "label") {
+    } else if (equalIgnoringAsciiCase(key, "label")) {
       entity.label = value;
-    } else if (key == "created") {
+    } else if (equalIgnoringAsciiCase(key, "created")) {
       entity.created = value;
-    } else if (key == "redirect") {
+    } else if (equalIgnoringAsciiCase(key, "redirect")) {
       entity.redirect = value;
-    } else if (key == "aliases") {
+    } else if (equalIgnoringAsciiCase(key, "aliases")) {
       entity.aliases.clear();
-      for (std::string_view piece : split(value, ',')) {
-        piece = trim(piece);
+      while (true) {
+        size_t comma = value.find(',');
+        std::string_view piece = trim(value.substr(0, comma));
         if (!piece.empty()) entity.aliases.emplace_back(piece);
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
       }
     }
   }
@@ -78,15 +96,19 @@ Entity parseEntity(std::string_view text, std::string_view stem) {
   if (entity.label.empty()) entity.label = entity.id;
 
   // The body is everything after the closing line, less its outer breaks.
-  std::string_view body;
-  if (closing + 1 < lines.size()) {
-    size_t start =
-        static_cast<size_t>(lines[closing + 1].data() - normalized.data());
-    body = std::string_view(normalized).substr(start);
-  }
-  entity.body = withoutOuterBreaks(body);
+  if (afterClosing < text.size())
+    entity.body = withoutOuterBreaks(text.substr(afterClosing));
   entity.file = stem;
   return entity;
+}
+
+}  // namespace
+
+Entity parseEntity(std::string_view text, std::string_view stem) {
+  // Most files hold no carriage return at all, and are read where they lie.
+  if (text.find('\r') == std::string_view::npos)
+    return parseNormalized(text, stem);
+  return parseNormalized(withoutCarriageReturns(text), stem);
 }
 
 std::string formatEntity(const Entity& entity) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "core/error.h"
 #include "core/testing.h"
 
@@ -71,6 +75,60 @@ TEST(EntityFile, NormalizedBody) {
     e.body = bodyAsRead(c.given);
     EXPECT_EQ(parseEntity(formatEntity(e), "a").body, c.body) << c.given;
   }
+}
+
+// Every field of a parse, or its failure, as one text.
+std::string parsed(const std::string& text) {
+  try {
+    Entity e = parseEntity(text, "stem");
+    std::string aliases;
+    for (const std::string& alias : e.aliases) aliases += "[" + alias + "]";
+    return e.id + "|" + e.type + "|" + e.label + "|" + e.created + "|" +
+           e.redirect + "|" + e.file + "|" + aliases + "|" + e.body;
+  } catch (const VetkarError& error) {
+    return std::string("error: ") + error.what();
+  }
+}
+
+// A file without carriage returns is read where it lies; the same file
+// with CR-LF breaks goes through the normalized copy. Both must agree on
+// every field and every failure.
+TEST(EntityFile, CrLfReadsAsLf) {
+  std::vector<std::string> texts = {
+      "",
+      "---",
+      "---\n",
+      " --- \nid: a\ntype: t\n---",
+      "---\nid: a\ntype: t\n---\n",
+      "---\nid: a\ntype: t\n---\n\n\n",
+      "---\nid: a\ntype: t\n--- \nbody\n\n more\n\n",
+      "---\nID: a\nTyPe: t\nAliases: x,, y ,\naliases: z\nlabel: \n---\nb",
+      "---\nid: a\nid: b\ntype: t\n\n  \nredirect: c\ncreated: d\n---\n",
+      "---\nid: a\ntype: t\nwhat is this\n---\n",
+      "---\nid: a\ntype: t\n---x\n",
+      "---\n---\n",
+      "\n---\nid: a\ntype: t\n---\n",
+  };
+  namespace fs = std::filesystem;
+  for (const char* folder : {"corpus", "regressions"}) {
+    fs::path path = fs::path(VETKAR_FUZZ_INPUTS) / folder / "entity";
+    if (!fs::is_directory(path)) continue;
+    for (const auto& entry : fs::directory_iterator(path)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      texts.emplace_back(std::istreambuf_iterator<char>(in),
+                         std::istreambuf_iterator<char>());
+    }
+  }
+  for (std::string text : texts) {
+    std::erase(text, '\r');
+    std::string crlf;
+    for (char c : text)
+      crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(parsed(crlf), parsed(text)) << text;
+  }
+  // A lone carriage return stays in the body and in a value it ends.
+  EXPECT_EQ(parsed("---\r\nid: a\r\ntype: t\r\n---\r\nx\ry\r\r\n"),
+            "a|t|a|||stem||x\ry");
 }
 
 TEST(EntityFile, EmptyLabelBecomesTheId) {

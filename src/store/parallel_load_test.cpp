@@ -61,7 +61,7 @@ std::string describeLoad(const std::string& dir, const LoadSettings& settings) {
 // cut the lines at every kind of place, and the size the load would choose.
 void expectSameOnAnyThreads(const std::string& dir) {
   std::string alone = describeLoad(dir, LoadSettings{1});
-  for (unsigned threads : {2u, 3u, 8u})
+  for (unsigned threads : {2u, 3u, 8u, 16u})
     for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{0}}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " +
                    std::to_string(piece));

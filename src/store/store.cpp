@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/error.h"
@@ -43,6 +44,46 @@ struct FileProblem {
   std::string message;
 };
 
+// The positions in `entries` of the entity files (*.md), in name order. All
+// paths share the directory prefix, so ordering the names orders the paths:
+// a-b.md comes before a.md. Most names differ in their first sixteen bytes,
+// which are compared as two numbers; only ties look at the rest.
+std::vector<uint32_t> entityFilesByName(
+    const std::vector<platform::DirEntry>& entries, WorkerPool& pool) {
+  struct Key {
+    uint64_t high, low;
+    uint32_t entry;
+  };
+  constexpr uint32_t kNotEntity = UINT32_MAX;
+  std::vector<Key> keys(entries.size());
+  constexpr size_t kShare = 4096;
+  pool.run((entries.size() + kShare - 1) / kShare, [&](size_t share, unsigned) {
+    size_t last = std::min(entries.size(), (share + 1) * kShare);
+    for (size_t i = share * kShare; i < last; ++i) {
+      const std::string& name = entries[i].name;
+      // Missing bytes count as zero, below every byte a name can hold.
+      auto bytes = [&](size_t from) {
+        uint64_t number = 0;
+        for (size_t k = from; k < from + 8; ++k)
+          number = number << 8 |
+                   (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+        return number;
+      };
+      keys[i] = {bytes(0), bytes(8),
+                 endsWith(name, ".md") ? static_cast<uint32_t>(i) : kNotEntity};
+    }
+  });
+  std::erase_if(keys, [](const Key& key) { return key.entry == kNotEntity; });
+  sortOnPool(pool, keys, [&](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return entries[a.entry].name < entries[b.entry].name;
+  });
+  std::vector<uint32_t> order(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].entry;
+  return order;
+}
+
 void loadEntities(Store& store, const LoadSettings& settings) {
   std::string entitiesDir = platform::joinPath(store.dir, "entities");
   platform::EntryKind folder = platform::entryKind(entitiesDir);
@@ -52,38 +93,31 @@ void loadEntities(Store& store, const LoadSettings& settings) {
     fail("entities" + std::string(kNotFollowed));
   if (folder != platform::EntryKind::directory) return;
   platform::DirectoryFiles directory(entitiesDir);
-  std::vector<platform::DirEntry> entries;
-  for (platform::DirEntry& entry : directory.list()) {
-    if (endsWith(entry.name, ".md")) entries.push_back(std::move(entry));
-  }
-  // All paths share the directory prefix, so ordering the names orders the
-  // paths: a-b.md comes before a.md.
-  std::sort(entries.begin(), entries.end(),
-            [](const platform::DirEntry& a, const platform::DirEntry& b) {
-              return a.name < b.name;
-            });
+  std::vector<platform::DirEntry> entries = directory.list();
+  unsigned threads = static_cast<unsigned>(std::min<size_t>(
+      settings.threads, std::max<size_t>(1, entries.size() / kFilesPerThread)));
+  WorkerPool pool(threads);
+  std::vector<uint32_t> order = entityFilesByName(entries, pool);
+  auto entryAt = [&](size_t position) -> const platform::DirEntry& {
+    return entries[order[position]];
+  };
 
   // Every file is read and parsed into its own slot, in any order and on
-  // any thread; then the slots are taken in name order, so that the first
-  // of two files with one id wins and every message keeps its place.
-  size_t count = entries.size();
-  std::vector<EntityMap::Slot> slots;
-  // One spare place: new adds an entity, and growing the full list would
-  // hold it twice for a moment.
-  slots.reserve(count + 1);
-  slots.resize(count);
-  unsigned threads = static_cast<unsigned>(std::min<size_t>(
-      settings.threads, std::max<size_t>(1, count / kFilesPerThread)));
-  size_t perTask = std::clamp<size_t>(count / (8 * threads), 1, 64);
-  size_t tasks = (count + perTask - 1) / perTask;
+  // any thread, each block of slots made by the thread that fills it; then
+  // the slots are taken in name order, so that the first of two files with
+  // one id wins and every message keeps its place.
+  size_t count = order.size();
+  constexpr size_t kBlock = EntityMap::kBlockSize;
+  size_t tasks = (count + kBlock - 1) / kBlock;
+  std::vector<EntityMap::Block> blocks(tasks);
   std::vector<platform::ReadBuffer> buffers(threads);
   std::vector<std::vector<FileProblem>> problems(threads);
-  WorkerPool pool(threads);
   pool.run(tasks, [&](size_t task, unsigned worker) {
-    size_t first = task * perTask, last = std::min(count, first + perTask);
+    size_t first = task * kBlock, last = std::min(count, first + kBlock);
+    blocks[task] = std::make_unique<EntityMap::Slot[]>(kBlock);
     for (size_t position = first; position < last; ++position) {
-      const platform::DirEntry& entry = entries[position];
-      EntityMap::Slot& slot = slots[position];
+      const platform::DirEntry& entry = entryAt(position);
+      EntityMap::Slot& slot = blocks[task][position - first];
       // One odd entry must not stop the memory: it is named, like a file
       // that does not parse, and nothing opens it (a FIFO would never
       // answer).
@@ -126,15 +160,17 @@ void loadEntities(Store& store, const LoadSettings& settings) {
   // The problems and the duplicates both come in rising position: merged,
   // they are in name order.
   size_t next = 0;
-  store.entities.adopt(std::move(slots), [&](size_t position,
-                                             const Entity& entity) {
-    while (next < all.size() && all[next].position < position)
-      store.entityErrors.push_back(std::move(all[next++].message));
-    const std::string& name = entries[position].name;
-    store.entityErrors.push_back("entities/" + name + ": duplicate id " +
-                                 entity.id);
-    store.duplicateFiles[entity.id].push_back(name.substr(0, name.size() - 3));
-  });
+  store.entities.adopt(
+      std::move(blocks), count, pool,
+      [&](size_t position, const Entity& entity) {
+        while (next < all.size() && all[next].position < position)
+          store.entityErrors.push_back(std::move(all[next++].message));
+        const std::string& name = entryAt(position).name;
+        store.entityErrors.push_back("entities/" + name + ": duplicate id " +
+                                     entity.id);
+        store.duplicateFiles[entity.id].push_back(
+            name.substr(0, name.size() - 3));
+      });
   while (next < all.size())
     store.entityErrors.push_back(std::move(all[next++].message));
 }
@@ -169,18 +205,32 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
   store.verbs = std::move(schema.verbs);
   store.schemaErrors = std::move(schema.schemaErrors);
 
-  loadEntities(store, settings);
-
-  // Only a missing relations.tsv means "no relations". A directory or FIFO
-  // in its place fails to be read: read as empty, it would hide every
-  // relation from queries and lint alike.
-  refuseLink(dir, "relations.tsv");
-  std::string relationsPath = platform::joinPath(dir, "relations.tsv");
-  if (platform::pathExists(relationsPath)) {
+  // The entity files and relations.tsv are read at the same time, each
+  // into fields of its own. Whatever both meet, the entities' failure is
+  // raised, as if they had been read first.
+  auto relations = [&] {
+    // Only a missing relations.tsv means "no relations". A directory or
+    // FIFO in its place fails to be read: read as empty, it would hide
+    // every relation from queries and lint alike.
+    refuseLink(dir, "relations.tsv");
+    std::string relationsPath = platform::joinPath(dir, "relations.tsv");
+    if (!platform::pathExists(relationsPath)) return;
     ParsedRelations parsed = readRelationsFile(relationsPath, settings.threads,
                                                settings.relationsPieceBytes);
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
+  };
+  if (settings.threads <= 1) {
+    loadEntities(store, settings);
+    relations();
+  } else {
+    WorkerPool both(2);
+    both.run(2, [&](size_t part, unsigned) {
+      if (part == 0)
+        loadEntities(store, settings);
+      else
+        relations();
+    });
   }
   return store;
 }
