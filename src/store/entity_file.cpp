@@ -50,47 +50,88 @@ std::string_view lineAt(std::string_view text, size_t at, size_t& next) {
   return text.substr(at, end - at);
 }
 
+enum class Field { id, type, label, created, redirect, aliases, other };
+
+// The field a front-matter key names, in any case; told apart by length
+// first, since every line asks.
+Field fieldOf(std::string_view key) {
+  auto is = [&](std::string_view name, Field field) {
+    return equalIgnoringAsciiCase(key, name) ? field : Field::other;
+  };
+  switch (key.size()) {
+    case 2:
+      return is("id", Field::id);
+    case 4:
+      return is("type", Field::type);
+    case 5:
+      return is("label", Field::label);
+    case 7:
+      return lowerAsciiByte(key[0]) == 'c' ? is("created", Field::created)
+                                           : is("aliases", Field::aliases);
+    case 8:
+      return is("redirect", Field::redirect);
+    default:
+      return Field::other;
+  }
+}
+
 Entity parseNormalized(std::string_view text, std::string_view stem) {
   size_t next = 0;
   if (trim(lineAt(text, 0, next)) != "---") fail("missing front-matter");
-  size_t fieldsStart = next, closing = next, afterClosing = 0;
-  while (true) {
-    if (closing > text.size()) fail("unterminated front-matter");
-    if (trim(lineAt(text, closing, afterClosing)) == "---") break;
-    closing = afterClosing;
-  }
-
+  // One pass finds the closing line and reads the fields before it; a bad
+  // line is only told once the closing line is known to exist.
   Entity entity;
-  for (size_t at = fieldsStart; at < closing; at = next) {
+  std::string_view badLine;
+  bool bad = false;
+  size_t afterClosing = 0;
+  for (size_t at = next;; at = next) {
+    if (at > text.size()) fail("unterminated front-matter");
     std::string_view line = lineAt(text, at, next);
+    if (trim(line) == "---") {
+      afterClosing = next;
+      break;
+    }
+    if (bad) continue;
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) {
       if (trim(line).empty()) continue;
-      fail("bad front-matter line: " + std::string(line));
+      bad = true;
+      badLine = line;
+      continue;
     }
     std::string_view key = trim(line.substr(0, colon));
     std::string_view value = trim(line.substr(colon + 1));
-    if (equalIgnoringAsciiCase(key, "id")) {
-      entity.id = value;
-    } else if (equalIgnoringAsciiCase(key, "type")) {
-      entity.type = value;
-    } else if (equalIgnoringAsciiCase(key, "label")) {
-      entity.label = value;
-    } else if (equalIgnoringAsciiCase(key, "created")) {
-      entity.created = value;
-    } else if (equalIgnoringAsciiCase(key, "redirect")) {
-      entity.redirect = value;
-    } else if (equalIgnoringAsciiCase(key, "aliases")) {
-      entity.aliases.clear();
-      while (true) {
-        size_t comma = value.find(',');
-        std::string_view piece = trim(value.substr(0, comma));
-        if (!piece.empty()) entity.aliases.emplace_back(piece);
-        if (comma == std::string_view::npos) break;
-        value.remove_prefix(comma + 1);
-      }
+    switch (fieldOf(key)) {
+      case Field::id:
+        entity.id = value;
+        break;
+      case Field::type:
+        entity.type = value;
+        break;
+      case Field::label:
+        entity.label = value;
+        break;
+      case Field::created:
+        entity.created = value;
+        break;
+      case Field::redirect:
+        entity.redirect = value;
+        break;
+      case Field::aliases:
+        entity.aliases.clear();
+        while (true) {
+          size_t comma = value.find(',');
+          std::string_view piece = trim(value.substr(0, comma));
+          if (!piece.empty()) entity.aliases.emplace_back(piece);
+          if (comma == std::string_view::npos) break;
+          value.remove_prefix(comma + 1);
+        }
+        break;
+      case Field::other:
+        break;
     }
   }
+  if (bad) fail("bad front-matter line: " + std::string(badLine));
   if (entity.id.empty()) fail("front-matter has no id");
   if (entity.type.empty()) fail("front-matter has no type");
   if (entity.label.empty()) entity.label = entity.id;

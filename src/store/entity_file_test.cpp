@@ -31,6 +31,11 @@ TEST(EntityFile, RefusedFiles) {
       {"---\nid: a\n---\n", "front-matter has no type"},
       {"---\nno colon here \ntype: b\n---\n",
        "bad front-matter line: no colon here "},
+      // An unclosed block is told before a bad line in it, and of two bad
+      // lines the first.
+      {"---\nno colon\nid: a\n", "unterminated front-matter"},
+      {"---\nid: a\nfirst\nsecond\n---\n", "bad front-matter line: first"},
+      {"---\nid: a\n \t\nlast\n---", "bad front-matter line: last"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(parseError(c.text), c.message) << c.text;
