@@ -48,16 +48,20 @@ uint32_t hashBytes(std::string_view text) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+// A slot leads straight to the bytes, so a lookup that finds its string
+// touches two places in memory, the slot and the bytes, and not the list of
+// all atoms between them.
 struct Slot {
-  uint32_t id = 0;  // 0: free
+  const char* bytes = nullptr;  // nullptr: free
   uint32_t hash = 0;
+  uint32_t id = 0;
 };
 
 struct alignas(64) Shard {
   std::mutex mutex;
   // Open addressing with linear probing, a power of two long, at most half
   // full. A slot carries the hash, so most probes for another string end
-  // without touching its bytes.
+  // there.
   std::vector<Slot> slots;
   size_t used = 0;
   char* chunk = nullptr;
@@ -82,9 +86,9 @@ void grow(Shard& shard) {
   std::vector<Slot> slots(size);
   size_t mask = size - 1;
   for (const Slot& slot : shard.slots) {
-    if (slot.id == 0) continue;
+    if (slot.bytes == nullptr) continue;
     size_t i = slot.hash & mask;
-    while (slots[i].id != 0) i = (i + 1) & mask;
+    while (slots[i].bytes != nullptr) i = (i + 1) & mask;
     slots[i] = slot;
   }
   shard.slots = std::move(slots);
@@ -119,15 +123,17 @@ void publish(uint32_t id, const char* bytes) {
   block[id & kBlockMask] = bytes;
 }
 
-uint32_t makeAtom(Shard& shard, std::string_view text, uint32_t hash) {
+void makeAtom(Shard& shard, std::string_view text, Slot& slot) {
   uint32_t id = nextId.fetch_add(1, std::memory_order_relaxed);
+  uint32_t hash = slot.hash;
   char* header = allocate(shard, kHeaderBytes + text.size());
   uint32_t size = static_cast<uint32_t>(text.size());
   std::memcpy(header, &size, 4);
   std::memcpy(header + 4, &hash, 4);
   std::memcpy(header + kHeaderBytes, text.data(), text.size());
   publish(id, header + kHeaderBytes);
-  return id;
+  slot.bytes = header + kHeaderBytes;
+  slot.id = id;
 }
 
 }  // namespace
@@ -140,15 +146,14 @@ uint32_t Atom::intern(std::string_view text) {
   size_t mask = shard.slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = shard.slots[i];
-    if (slot.id == 0) {
-      slot = {makeAtom(shard, text, hash), hash};
+    if (slot.bytes == nullptr) {
+      slot.hash = hash;
+      makeAtom(shard, text, slot);
       ++shard.used;
       return slot.id;
     }
-    if (slot.hash != hash) continue;
-    const char* bytes = bytesOf(slot.id);
-    if (sizeOf(bytes) == text.size() &&
-        std::memcmp(bytes, text.data(), text.size()) == 0)
+    if (slot.hash == hash && sizeOf(slot.bytes) == text.size() &&
+        std::memcmp(slot.bytes, text.data(), text.size()) == 0)
       return slot.id;
   }
 }

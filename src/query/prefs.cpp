@@ -27,7 +27,7 @@ std::optional<ScopeGroup> groupOf(const Store& store,
   if (node == RelationGraph::kNoNode) return ScopeGroup::kEverywhere;
   bool hasTarget = false;
   std::optional<ScopeGroup> group;
-  auto reach = [&](const std::string& id, const std::string& target,
+  auto reach = [&](const std::string& id, std::string_view target,
                    ScopeGroup candidate) {
     if (!id.empty() && target == id && (!group || *group < candidate))
       group = candidate;

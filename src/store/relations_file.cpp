@@ -63,22 +63,39 @@ LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
   return LineKind::relation;
 }
 
-void fillRelation(Relation& relation, const LineColumns& columns) {
-  relation.subject = columns.subject;
-  relation.verb = columns.verb;
-  relation.object = columns.object;
-  if (columns.hasNote) {
-    // The pieces from the fourth on, joined with spaces: a tab inside a
-    // hand-written note reads back as a space.
-    std::string note(columns.rest);
-    std::replace(note.begin(), note.end(), '\t', ' ');
-    relation.note = trim(note);
-  }
+}  // namespace
+
+Atom RecentAtoms::subject(std::string_view text) {
+  if (lastSubject_ != text) lastSubject_ = text;
+  return lastSubject_;
 }
 
-void appendRelation(std::vector<Relation>& relations,
-                    const LineColumns& columns) {
-  fillRelation(relations.emplace_back(), columns);
+Atom RecentAtoms::verb(std::string_view text) {
+  for (Atom verb : verbs_)
+    if (verb == text) return verb;
+  Atom verb = text;
+  if (verbs_.size() < kVerbs) verbs_.push_back(verb);
+  return verb;
+}
+
+namespace {
+
+void fillRelation(Relation& relation, const LineColumns& columns,
+                  RecentAtoms& recent) {
+  relation.subject = recent.subject(columns.subject);
+  relation.verb = recent.verb(columns.verb);
+  relation.object = columns.object;
+  if (columns.hasNote) {
+    if (columns.rest.find('\t') == std::string_view::npos) {
+      relation.note = trim(columns.rest);
+    } else {
+      // The pieces from the fourth on, joined with spaces: a tab inside a
+      // hand-written note reads back as a space.
+      std::string note(columns.rest);
+      std::replace(note.begin(), note.end(), '\t', ' ');
+      relation.note = trim(note);
+    }
+  }
 }
 
 std::string malformedLine(size_t lineNumber, std::string_view line) {
@@ -139,7 +156,7 @@ void RelationsParser::parseLine(std::string_view line) {
       parsed_.malformedLines.push_back(malformedLine(lineNumber_, line));
       return;
     case LineKind::relation:
-      appendRelation(parsed_.relations, columns);
+      fillRelation(parsed_.relations.emplace_back(), columns, recent_);
       return;
   }
 }
@@ -177,6 +194,7 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
   std::vector<Piece> pieces(std::max<size_t>(count, 1));
   WorkerPool pool(threads);
   std::vector<platform::ReadBuffer> buffers(threads);
+  std::vector<RecentAtoms> recent(threads);
   pool.run(pieces.size(), [&](size_t k, unsigned worker) {
     // A piece starts after the first "\n" at or after the byte before its
     // share; the first one at the start of the file.
@@ -230,7 +248,7 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
           break;
         case LineKind::relation:
           fillRelation(parsed.relations[piece.first + piece.relations++],
-                       columns);
+                       columns, recent[worker]);
           break;
       }
     });
@@ -271,7 +289,7 @@ std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations) {
       std::is_sorted_until(relations.begin(), relations.end(), less) -
       relations.begin());
   if (sorted == relations.size()) return order;
-  // Positions (4 bytes) are sorted rather than the relations (128 bytes
+  // Positions (4 bytes) are sorted rather than the relations (16 bytes
   // each), so the sort's buffers stay small.
   auto before = [&](uint32_t a, uint32_t b) {
     return less(relations[a], relations[b]);
