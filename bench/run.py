@@ -437,7 +437,8 @@ def measure_once(row, attempt, result, data, scratch, out_dir, env, runner,
     stdout_path = os.path.join(out_dir, row["name"] + ".out")
     seconds, status, peak, stderr = runner.run(
         row["argv"](directory), row.get("cwd", scratch),
-        row.get("env", env), stdout_path, cpus=row.get("cpus"))
+        row.get("env", env), stdout_path, stdin_path=row.get("stdin"),
+        cpus=row.get("cpus"))
     result.spent += seconds
     if attempt == 0:
         with open(os.path.join(out_dir, row["name"] + ".err"), "wb") as f:
@@ -473,9 +474,9 @@ def measure_rows(table, data, runs, budget, scratch, out_dir, env, runner,
             if result.state != "ok" or (attempt > 0 and budget is not None and
                                         result.spent >= budget):
                 continue
-            print("bench: %s (run %d of %d)" % (row["name"], attempt + 1,
-                                                runs),
-                  file=sys.stderr, flush=True)
+            print("bench: %s %s (run %d of %d)" % (
+                time.strftime("%H:%M:%S"), row["name"], attempt + 1, runs),
+                file=sys.stderr, flush=True)
             if row.get("mcp"):
                 measure_mcp_once(row, attempt, result, data, scratch, out_dir,
                                  env, runner, info)
@@ -634,6 +635,9 @@ def rows(vetkar, info, scratch, env, one_cpu, mcp=None):
                            VETKAR_MACHINE=info["machine"])
         checkout = make_prefs_checkout(scratch, info["remote"])
         in_context = {"env": context_env, "cwd": checkout}
+        body = os.path.join(scratch, "body.md")
+        with open(body, "w") as f:
+            f.write("Written by the benchmark.\n\n- One line of a list.\n")
         reads = [
             {"name": "rel hub", "argv": command("rel", info["hub"])},
             {"name": "who %s hub" % info["hubVerb"],
@@ -670,6 +674,11 @@ def rows(vetkar, info, scratch, env, one_cpu, mcp=None):
                              "the", "benchmark")},
             {"name": "alias", "argv": command("alias", info["editTarget"],
                                               "benchmark", "alias")},
+            {"name": "unalias",
+             "argv": command("unalias", info["project"],
+                             "acme/" + info["project"])},
+            {"name": "body", "argv": command("body", info["editTarget"]),
+             "stdin": body},
             {"name": "merge",
              "argv": command("merge", info["mergeFrom"], info["mergeInto"])},
             {"name": "rm --cascade",
@@ -709,9 +718,11 @@ def outcome(row, copy, scratch, env, timeout):
     """Runs the row once on a fresh copy of the data: the exit status, the
     two streams and the files left behind."""
     directory = copy.fresh()
-    result = subprocess.run(row["argv"](directory), cwd=row.get("cwd", scratch),
-                            env=row.get("env", env), capture_output=True,
-                            stdin=subprocess.DEVNULL, timeout=timeout)
+    with open(row.get("stdin") or os.devnull, "rb") as stdin:
+        result = subprocess.run(row["argv"](directory),
+                                cwd=row.get("cwd", scratch),
+                                env=row.get("env", env), capture_output=True,
+                                stdin=stdin, timeout=timeout)
     return {"exit status": result.returncode, "stdout": result.stdout,
             "stderr": result.stderr, "files": snapshot(directory)}
 
@@ -900,6 +911,7 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
               relations, out_dir):
     """Times every row at one size, prints the table and returns it as a
     record (what --save writes), or None when it could not run."""
+    started = time.monotonic()
     info = ensure_data(data, entities, relations, arguments.part_of_chain,
                        generator)
     runs, budget = runs_for(arguments, info["entities"])
@@ -948,7 +960,7 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
     }
     print()
     print("%d entities, %d relations (%d files, %.1f MB); up to %d run(s) "
-          "each%s, median; %d cores (%d usable%s); %s %s" % (
+          "each%s, median; %d cores (%d usable%s); %s, checkout %s" % (
               saved["entities"], saved["relations"], saved["files"],
               data_bytes / 1e6, runs,
               " (fewer after %g s)" % budget if budget else "",
@@ -965,6 +977,8 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
               "the difference over %d" % (1 + mcp_row["warm calls"],
                                           mcp_row["warm calls"]))
     print("outputs of the first run of each command: %s" % out_dir)
+    saved["minutes"] = (time.monotonic() - started) / 60
+    print("the table took %.1f minutes" % saved["minutes"])
     if not gnu_time:
         print("peak RSS from wait4 (GNU time not found): it includes about "
               "%.0f MiB of the runner's own memory" %
@@ -1031,7 +1045,7 @@ def print_growth(tables):
         line(name, values, growth)
     print()
     for table in tables:
-        print("%s entities: %s, %d cores (%d usable%s), up to %d runs, %s" % (
+        print("%s entities: checkout %s, %d cores (%d usable%s), up to %d runs, %s" % (
             entity_count(table["entities"]), table["commit"] or "?",
             table["cores"], table["usable"],
             ", pinned to %s" % table["pinned"] if table["pinned"] else "",

@@ -9,6 +9,7 @@ import json
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -193,7 +194,7 @@ class GrowthTest(unittest.TestCase):
         self.assertIn("| load | 100 ms | 1.50 s | 12.0 s | 15.0x | 120.0x | "
                       "8.0x |", lines)
         self.assertIn("| lint | 300 ms | 2.00 s | - | 6.7x | - | - |", lines)
-        self.assertIn("10,000 entities: abc, 15 cores (2 usable, pinned to "
+        self.assertIn("10,000 entities: checkout abc, 15 cores (2 usable, pinned to "
                       "0,1), up to 3 runs, 2026-12-20T21:00", lines)
 
     def test_saved_tables_are_read_back(self):
@@ -270,6 +271,61 @@ class ReadingRunsTest(unittest.TestCase):
         self.assertEqual([line.get("id") for line in lines[2:]], [1, 2, 3])
         self.assertEqual(lines[4]["params"],
                          {"name": "show", "arguments": {"id": "h"}})
+
+
+def gone(pid):
+    """Whether the process has ended (a zombie waiting for its parent
+    counts: it runs no more)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except FileNotFoundError:
+        return True
+
+
+class RunnerTest(unittest.TestCase):
+    @unittest.skipUnless(os.path.isdir("/proc"), "needs /proc")
+    def test_a_timeout_kills_the_command_and_what_it_started(self):
+        gnu_time = run.find_gnu_time()
+        with tempfile.TemporaryDirectory() as scratch:
+            pids = os.path.join(scratch, "pids")
+            # The shell starts a child that would outlive it by ten minutes
+            # and ends itself long after the timeout.
+            argv = ["sh", "-c", 'sleep 600 & echo $$ $! > "$1"; sleep 30',
+                    "sh", pids]
+            for wrapper in [None] + ([gnu_time] if gnu_time else []):
+                with self.subTest(gnu_time=wrapper):
+                    runner = run.Runner(wrapper, timeout=1)
+                    seconds, status, _, _ = runner.run(
+                        argv, scratch, dict(os.environ),
+                        os.path.join(scratch, "out"))
+                    self.assertIsNone(status)
+                    with open(pids) as f:
+                        started = [int(word) for word in f.read().split()]
+                    self.assertEqual(len(started), 2)
+                    # SIGKILL is delivered at once, but the reparented
+                    # children are reaped by init when it gets to them.
+                    for _ in range(200):
+                        if all(gone(pid) for pid in started):
+                            break
+                        time.sleep(0.05)
+                    left = [pid for pid in started if not gone(pid)]
+                    for pid in left:
+                        os.kill(pid, 9)
+                    self.assertEqual(left, [])
+
+    def test_a_finished_run_reports_its_status_and_error_output(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            out = os.path.join(scratch, "out")
+            write(os.path.join(scratch, "in"), "three\nlines\nin\n")
+            runner = run.Runner(None, timeout=300)
+            _, status, peak, stderr = runner.run(
+                ["sh", "-c", "wc -l; echo oops >&2; exit 3"], scratch,
+                dict(os.environ), out, stdin_path=os.path.join(scratch, "in"))
+            self.assertEqual((status, stderr), (3, b"oops\n"))
+            self.assertGreater(peak, 0)
+            with open(out) as f:
+                self.assertEqual(f.read().strip(), "3")
 
 
 class ArgumentsTest(unittest.TestCase):

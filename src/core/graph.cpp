@@ -8,6 +8,21 @@ namespace {
 
 uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
 
+// relations.tsv is sorted, so a subject mostly repeats the one before:
+// comparing with it reads memory at hand, where the table is a jump away.
+struct SubjectRun {
+  std::string_view last;
+  uint32_t lastNumber = NodeNumbers::kNone;
+
+  uint32_t of(NodeNumbers& nodes, std::string_view subject) {
+    if (lastNumber == NodeNumbers::kNone || subject != last) {
+      lastNumber = nodes.add(subject);
+      last = subject;
+    }
+    return lastNumber;
+  }
+};
+
 }  // namespace
 
 size_t NodeNumbers::probe(std::string_view id, size_t hash) const {
@@ -15,7 +30,7 @@ size_t NodeNumbers::probe(std::string_view id, size_t hash) const {
   const uint32_t tag = tagOf(hash);
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = table_[at];
-    if (slot.number == kNone || (slot.tag == tag && names_[slot.number] == id))
+    if (slot.number == kNone || (slot.tag == tag && name(slot.number) == id))
       return at;
   }
 }
@@ -26,7 +41,7 @@ void NodeNumbers::grow() {
   const size_t mask = table_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.number == kNone) continue;
-    size_t at = std::hash<std::string_view>{}(names_[slot.number]) & mask;
+    size_t at = names_[slot.number].hash & mask;
     while (table_[at].number != kNone) at = (at + 1) & mask;
     table_[at] = slot;
   }
@@ -38,7 +53,8 @@ uint32_t NodeNumbers::add(std::string_view id) {
   Slot& slot = table_[probe(id, hash)];
   if (slot.number == kNone) {
     slot = {static_cast<uint32_t>(names_.size()), tagOf(hash)};
-    names_.push_back(id);
+    names_.push_back({bytes_.size(), id.size(), hash});
+    bytes_ += id;
   }
   return slot.number;
 }
@@ -52,10 +68,11 @@ RelationGraph::RelationGraph(const std::vector<Relation>& relations,
                              const std::function<bool(const Relation&)>& keep) {
   subjectOf_.assign(relations.size(), kNoNode);
   objectOf_.assign(relations.size(), kNoNode);
+  SubjectRun subjects;
   for (size_t i = 0; i < relations.size(); ++i) {
     const Relation& relation = relations[i];
     if (keep && !keep(relation)) continue;
-    subjectOf_[i] = nodes_.add(relation.subject);
+    subjectOf_[i] = subjects.of(nodes_, relation.subject);
     objectOf_[i] = nodes_.add(relation.object);
   }
 
@@ -95,8 +112,9 @@ RelationGraph::Span RelationGraph::incoming(uint32_t node) const {
 
 RelationNeighbours::RelationNeighbours(const std::vector<Relation>& relations) {
   std::vector<uint32_t> subjects(relations.size()), objects(relations.size());
+  SubjectRun run;
   for (size_t i = 0; i < relations.size(); ++i) {
-    subjects[i] = nodes_.add(relations[i].subject);
+    subjects[i] = run.of(nodes_, relations[i].subject);
     objects[i] = nodes_.add(relations[i].object);
   }
   // Counting sort by node, relations in stored order, so each node's

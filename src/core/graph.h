@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace vetkar {
 
 // Dense numbers for the ids that relations name, from 0 in the order they
-// are first added. Holds views of the ids: they must outlive it unchanged.
+// are first added.
 class NodeNumbers {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -23,7 +24,10 @@ class NodeNumbers {
   // The number of `id`, a new one when it has none yet.
   uint32_t add(std::string_view id);
   uint32_t find(std::string_view id) const;  // kNone when it has none
-  std::string_view name(uint32_t number) const { return names_[number]; }
+  std::string_view name(uint32_t number) const {
+    const Name& name = names_[number];
+    return std::string_view(bytes_).substr(name.offset, name.size);
+  }
   size_t size() const { return names_.size(); }
 
  private:
@@ -37,7 +41,16 @@ class NodeNumbers {
   size_t probe(std::string_view id, size_t hash) const;
   void grow();
   std::vector<Slot> table_;  // size a power of two, or empty
-  std::vector<std::string_view> names_;
+  // The ids' bytes side by side, where comparing an id with the one in its
+  // slot reads memory close together rather than wherever its relation
+  // keeps it.
+  struct Name {
+    size_t offset;
+    size_t size;
+    size_t hash;
+  };
+  std::string bytes_;
+  std::vector<Name> names_;
 };
 
 class RelationGraph {
@@ -45,8 +58,8 @@ class RelationGraph {
   static constexpr uint32_t kNoNode = NodeNumbers::kNone;
 
   // Indexes the relations for which `keep` is true (all when it is empty).
-  // The graph holds views into the relations' strings and positions in the
-  // list: both must outlive it unchanged.
+  // The graph holds positions in the list, which must not change while it
+  // is in use.
   explicit RelationGraph(const std::vector<Relation>& relations,
                          const std::function<bool(const Relation&)>& keep = {});
 
@@ -78,7 +91,6 @@ class RelationGraph {
 // For each id, every relation at either end of it in stored order, with
 // the id at the other end: the walk of path, which may cross a relation
 // either way. A relation from an id to itself leads nowhere and is left out.
-// Holds views of the relations' ids: they must outlive it unchanged.
 class RelationNeighbours {
  public:
   explicit RelationNeighbours(const std::vector<Relation>& relations);
