@@ -1059,7 +1059,8 @@ def print_growth(tables):
         line(name, values, growth)
     print()
     for table in tables:
-        print("%s entities: checkout %s, %d cores (%d usable%s), up to %d runs, %s" % (
+        print("%s entities: checkout %s, %d cores (%d usable%s), up to %d "
+              "runs, %s" % (
             entity_count(table["entities"]), table["commit"] or "?",
             table["cores"], table["usable"],
             ", pinned to %s" % table["pinned"] if table["pinned"] else "",

@@ -194,8 +194,8 @@ class GrowthTest(unittest.TestCase):
         self.assertIn("| load | 100 ms | 1.50 s | 12.0 s | 15.0x | 120.0x | "
                       "8.0x |", lines)
         self.assertIn("| lint | 300 ms | 2.00 s | - | 6.7x | - | - |", lines)
-        self.assertIn("10,000 entities: checkout abc, 15 cores (2 usable, pinned to "
-                      "0,1), up to 3 runs, 2026-12-20T21:00", lines)
+        self.assertIn("10,000 entities: checkout abc, 15 cores (2 usable, "
+                      "pinned to 0,1), up to 3 runs, 2026-12-20T21:00", lines)
 
     def test_saved_tables_are_read_back(self):
         with tempfile.TemporaryDirectory() as scratch:
@@ -252,7 +252,8 @@ class ReadingRunsTest(unittest.TestCase):
                 {"jsonrpc": "2.0", "id": 2,
                  "error": {"code": -32602, "message": "unknown tool"}})],
              "request 2: unknown tool"),
-            ("not JSON", good[:2] + ["{oops"], "a reply is not JSON: b'{oops\\n'"),
+            ("not JSON", good[:2] + ["{oops"],
+             "a reply is not JSON: b'{oops\\n'"),
         ]
         with tempfile.TemporaryDirectory() as scratch:
             path = os.path.join(scratch, "out")
