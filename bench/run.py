@@ -344,11 +344,13 @@ class Runner:
     def __init__(self, gnu_time, timeout):
         self.gnu_time, self.timeout = gnu_time, timeout
 
-    def run(self, argv, cwd, env, stdout_path, stdin_path=None, cpus=None):
+    def run(self, argv, cwd, env, stdout_path, stdin_path=None, cpus=None,
+            stamp_lines=False):
         """Runs argv; returns (seconds, exit status, peak RSS in KiB,
-        stderr). The status is negative for a signal and None for a
-        timeout. The clock is this process's; GNU time, when given, only
-        reports the memory. With `cpus` the program runs on those
+        stderr), and with `stamp_lines` also the moment each line of its
+        standard output came. The status is negative for a signal and None
+        for a timeout. The clock is this process's; GNU time, when given,
+        only reports the memory. With `cpus` the program runs on those
         processors only."""
         with open(stdout_path, "wb") as out, tempfile.TemporaryFile() as err, \
                 tempfile.NamedTemporaryFile("r") as memory, \
@@ -366,9 +368,10 @@ class Runner:
                 start = time.perf_counter()
                 # Its own session, so that a timeout kills the command and
                 # not only the GNU time around it.
-                process = subprocess.Popen(command, cwd=cwd, env=env,
-                                           stdout=out, stderr=err,
-                                           stdin=stdin, start_new_session=True)
+                process = subprocess.Popen(
+                    command, cwd=cwd, env=env,
+                    stdout=subprocess.PIPE if stamp_lines else out,
+                    stderr=err, stdin=stdin, start_new_session=True)
             finally:
                 if cpus:
                     os.sched_setaffinity(0, allowed)
@@ -382,6 +385,12 @@ class Runner:
                     pass
             timer = threading.Timer(self.timeout, kill)
             timer.start()
+            stamps = []
+            if stamp_lines:
+                for line in process.stdout:
+                    stamps.append(time.perf_counter())
+                    out.write(line)
+                process.stdout.close()
             # wait4 rather than Popen.wait: it also reports the child's own
             # resource use, whose ru_maxrss is the peak resident size in KiB.
             _, status, usage = os.wait4(process.pid, 0)
@@ -389,7 +398,8 @@ class Runner:
             timer.cancel()
             process.returncode = os.waitstatus_to_exitcode(status)
             if expired.is_set():
-                return seconds, None, 0, b""
+                return (seconds, None, 0, b"") + ((stamps,) if stamp_lines
+                                                  else ())
             status = process.returncode
             peak = usage.ru_maxrss
             if self.gnu_time:
@@ -398,7 +408,8 @@ class Runner:
                 if status > 128 and any("signal" in word for word in report):
                     status = -(status - 128)
             err.seek(0)
-            return seconds, status, peak, err.read()
+            return (seconds, status, peak, err.read()) + (
+                (stamps,) if stamp_lines else ())
 
 
 def judge(row, status, stderr):
@@ -526,47 +537,50 @@ def mcp_session_problem(stdout_path, calls):
 
 
 def warm_calls(entities):
-    """How many calls a session makes beyond its first: enough to stand out
-    from the start-up, few enough at 1,000,000 entities."""
-    return max(2, min(40, 2000000 // max(entities, 1)))
+    """How many calls a session makes beyond its first: enough for a steady
+    median, few enough at 1,000,000 entities."""
+    return max(4, min(20, 4000000 // max(entities, 1)))
+
+
+def warm_call_seconds(stamps):
+    """The time of one call on the warm store, from the moments the replies
+    came: the initialize reply, the first call's (which loaded the Store),
+    then the warm calls', each the gap after the reply before it."""
+    gaps = [after - before for before, after in zip(stamps[1:], stamps[2:])]
+    return statistics.median(gaps)
 
 
 def measure_mcp_once(row, attempt, result, data, scratch, out_dir, env,
                      runner, info):
-    """One run of vetkar-mcp on its warm store: a session of one show call
-    and one of 1 + W calls, one after the other, so the pair differs by W
-    calls that find the files unchanged; the run's figure is the difference
-    over W (the row's median is then the median over the pairs)."""
-    extra = row["warm calls"]
-    sessions = {}
-    for calls in (1, 1 + extra):
-        sessions[calls] = os.path.join(scratch, "mcp-%d.jsonl" % calls)
-        if not os.path.exists(sessions[calls]):
-            with open(sessions[calls], "w") as f:
-                f.write(mcp_requests(info, calls))
-    pair = {}
-    for calls in (1, 1 + extra):
-        stdout_path = os.path.join(out_dir, "%s.%d.out" % (row["name"], calls))
-        seconds, status, peak, stderr = runner.run(
-            row["argv"](data), scratch, env, stdout_path,
-            stdin_path=sessions[calls])
-        result.spent += seconds
-        if status is None:
-            result.state = "timeout"
-            result.detail = "killed after %g s" % runner.timeout
-            return
-        problem = mcp_session_problem(stdout_path, calls)
-        if status != 0 or problem:
-            text = stderr.decode("utf-8", "replace").strip()
-            result.state = "failed"
-            result.detail = problem or "exit status %d: %s" % (status, text)
-            return
-        if attempt == 0 and calls > 1:
-            with open(stdout_path, "rb") as f:
-                result.lines = f.read().count(b"\n")
-        pair[calls] = seconds
-        result.peak_kib = max(result.peak_kib, peak)
-    result.seconds.append((pair[1 + extra] - pair[1]) / extra)
+    """One session of vetkar-mcp: initialize, then 1 + W show calls all sent
+    at once. The server answers them in turn, so the gap between two replies
+    is what one call cost; the first call loads the Store and the W after it
+    find the files unchanged. The run's figure is the median of those W
+    gaps (the row's median is the median over the runs)."""
+    calls = 1 + row["warm calls"]
+    session = os.path.join(scratch, "mcp-%d.jsonl" % calls)
+    if not os.path.exists(session):
+        with open(session, "w") as f:
+            f.write(mcp_requests(info, calls))
+    stdout_path = os.path.join(out_dir, row["name"] + ".out")
+    seconds, status, peak, stderr, stamps = runner.run(
+        row["argv"](data), scratch, env, stdout_path, stdin_path=session,
+        stamp_lines=True)
+    result.spent += seconds
+    if status is None:
+        result.state = "timeout"
+        result.detail = "killed after %g s" % runner.timeout
+        return
+    problem = mcp_session_problem(stdout_path, calls)
+    if status != 0 or problem:
+        text = stderr.decode("utf-8", "replace").strip()
+        result.state = "failed"
+        result.detail = problem or "exit status %d: %s" % (status, text)
+        return
+    if attempt == 0:
+        result.lines = len(stamps)
+    result.peak_kib = max(result.peak_kib, peak)
+    result.seconds.append(warm_call_seconds(stamps))
 
 
 def make_prefs_checkout(scratch, remote):
@@ -973,9 +987,9 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
     print_targets(saved["rows"])
     mcp_row = next((row for row, _ in results if row.get("mcp")), None)
     if mcp_row:
-        print("mcp: a session of 1 show call against one of %d, in turn; "
-              "the difference over %d" % (1 + mcp_row["warm calls"],
-                                          mcp_row["warm calls"]))
+        print("mcp: sessions of %d show calls sent at once; a call is the "
+              "median gap between the replies after the first" % (
+                  1 + mcp_row["warm calls"]))
     print("outputs of the first run of each command: %s" % out_dir)
     saved["minutes"] = (time.monotonic() - started) / 60
     print("the table took %.1f minutes" % saved["minutes"])
@@ -1045,7 +1059,8 @@ def print_growth(tables):
         line(name, values, growth)
     print()
     for table in tables:
-        print("%s entities: checkout %s, %d cores (%d usable%s), up to %d runs, %s" % (
+        print("%s entities: checkout %s, %d cores (%d usable%s), up to %d "
+              "runs, %s" % (
             entity_count(table["entities"]), table["commit"] or "?",
             table["cores"], table["usable"],
             ", pinned to %s" % table["pinned"] if table["pinned"] else "",

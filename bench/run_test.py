@@ -194,8 +194,8 @@ class GrowthTest(unittest.TestCase):
         self.assertIn("| load | 100 ms | 1.50 s | 12.0 s | 15.0x | 120.0x | "
                       "8.0x |", lines)
         self.assertIn("| lint | 300 ms | 2.00 s | - | 6.7x | - | - |", lines)
-        self.assertIn("10,000 entities: checkout abc, 15 cores (2 usable, pinned to "
-                      "0,1), up to 3 runs, 2026-12-20T21:00", lines)
+        self.assertIn("10,000 entities: checkout abc, 15 cores (2 usable, "
+                      "pinned to 0,1), up to 3 runs, 2026-12-20T21:00", lines)
 
     def test_saved_tables_are_read_back(self):
         with tempfile.TemporaryDirectory() as scratch:
@@ -252,7 +252,8 @@ class ReadingRunsTest(unittest.TestCase):
                 {"jsonrpc": "2.0", "id": 2,
                  "error": {"code": -32602, "message": "unknown tool"}})],
              "request 2: unknown tool"),
-            ("not JSON", good[:2] + ["{oops"], "a reply is not JSON: b'{oops\\n'"),
+            ("not JSON", good[:2] + ["{oops"],
+             "a reply is not JSON: b'{oops\\n'"),
         ]
         with tempfile.TemporaryDirectory() as scratch:
             path = os.path.join(scratch, "out")
@@ -261,6 +262,15 @@ class ReadingRunsTest(unittest.TestCase):
                     write(path, "".join(line + "\n" for line in lines))
                     self.assertEqual(run.mcp_session_problem(path, 2),
                                      expected)
+
+    def test_a_warm_call_is_the_median_gap_after_the_first_call(self):
+        # initialize at 0, the first call (a load) at 5, then three calls.
+        cases = [([0, 5, 6, 8, 9], 1), ([0, 5, 5.5, 6.5], 0.75),
+                 ([0.1, 0.2, 3.2], 3.0)]
+        for stamps, expected in cases:
+            with self.subTest(stamps=stamps):
+                self.assertAlmostEqual(run.warm_call_seconds(stamps),
+                                       expected)
 
     def test_requests_of_a_session(self):
         lines = [json.loads(line) for line in
@@ -327,6 +337,22 @@ class RunnerTest(unittest.TestCase):
             with open(out) as f:
                 self.assertEqual(f.read().strip(), "3")
 
+    def test_lines_are_stamped_as_they_come(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            out = os.path.join(scratch, "out")
+            runner = run.Runner(run.find_gnu_time(), timeout=300)
+            before = time.perf_counter()
+            _, status, _, _, stamps = runner.run(
+                ["sh", "-c", "echo one; echo two; echo three"], scratch,
+                dict(os.environ), out, stamp_lines=True)
+            after = time.perf_counter()
+            self.assertEqual(status, 0)
+            self.assertEqual(len(stamps), 3)
+            self.assertEqual(stamps, sorted(stamps))
+            self.assertTrue(before <= stamps[0] and stamps[-1] <= after)
+            with open(out) as f:
+                self.assertEqual(f.read(), "one\ntwo\nthree\n")
+
 
 class ArgumentsTest(unittest.TestCase):
     def test_row_names_keep_a_comma_followed_by_a_space(self):
@@ -350,7 +376,8 @@ class ArgumentsTest(unittest.TestCase):
 
     def test_mcp_warm_calls_shrink_with_the_size(self):
         self.assertEqual([run.warm_calls(n) for n in
-                          (1000, 10000, 100000, 1000000)], [40, 40, 20, 2])
+                          (1000, 100000, 400000, 1000000, 10000000)],
+                         [20, 20, 10, 4, 4])
 
 
 if __name__ == "__main__":

@@ -60,7 +60,12 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
 fi
 
 # One wine server for every test, instead of one start-up per program run;
-# it saves the prefix's registry when it is stopped at the end.
+# it saves the prefix's registry when it is stopped at the end. wine finds
+# its server through TMPDIR, and cram gives each transcript a TMPDIR of its
+# own: the transcripts run wine under this one (tests/cli/setup.sh), or each
+# would start a short-lived server of its own on the same prefix.
+export TMPDIR="${TMPDIR:-/tmp}"
+export VETKAR_EMULATOR_TMPDIR="$TMPDIR" VETKAR_WINESERVER="$wineserver"
 "$wineserver" -p || true  # status 2: it is running already
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 # This starts wine's background services now, away from the tests' pipes:

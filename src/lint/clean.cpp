@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <queue>
-#include <unordered_map>
 #include <vector>
 
 #include "core/graph.h"
 #include "core/names.h"
 #include "core/relation_text.h"
 #include "core/text.h"
-#include "lint/pair_key.h"
+#include "core/worker_pool.h"
+#include "lint/entity_index.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
 #include "store/relations_file.h"
@@ -21,86 +22,126 @@ namespace vetkar {
 
 namespace {
 
+// Relations handed to one task of the clean-up at a time.
+constexpr size_t kCleanPiece = 8192;
+
+// The relations with the number of each end (see numberEveryId), kept side
+// by side as relations go.
+struct NumberedRelations {
+  std::vector<Relation>& relations;
+  RelationEnds ends;
+};
+
 // Removes the marked relations, keeping the order of the rest.
-void removeMarked(std::vector<Relation>& relations,
-                  const std::vector<bool>& marked) {
+void removeMarked(NumberedRelations& list, const std::vector<uint8_t>& marked) {
+  std::vector<Relation>& relations = list.relations;
   size_t kept = 0;
   for (size_t i = 0; i < relations.size(); ++i) {
     if (marked[i]) continue;
-    if (kept != i) relations[kept] = std::move(relations[i]);
+    if (kept != i) {
+      relations[kept] = std::move(relations[i]);
+      list.ends.subject[kept] = list.ends.subject[i];
+      list.ends.object[kept] = list.ends.object[i];
+    }
     ++kept;
   }
   relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
                   relations.end());
+  list.ends.subject.resize(kept);
+  list.ends.object.resize(kept);
 }
 
 // A generic relates-to adds nothing once another verb links the same two
 // entities; its note is kept on the least typed relation of the pair so that
 // the choice does not depend on the order of the file.
-void dropCoveredRelatesTo(std::vector<Relation>& relations,
-                          std::vector<std::string>& lines) {
-  auto pairOf = [&](uint32_t i) {
-    return PairKey(relations[i].subject, relations[i].object);
-  };
-  // The typed relations ordered by the hash of their pair, then by the pair,
-  // within a pair by triple and then by position: each pair's first is its
-  // least typed relation, and of identical triples the first in the list.
-  // The hash spares most comparisons a look at the ids, and the sorted
-  // positions cost 8 bytes a relation where a hash map from pairs would
-  // cost some 64.
+void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
+                          std::vector<std::string>& lines, WorkerPool& pool) {
+  std::vector<Relation>& relations = list.relations;
+  const RelationEnds& ends = list.ends;
+  // The typed relations grouped by the lower number of their pair (a
+  // counting sort), each group ordered by the higher number, then by triple,
+  // then by position: a pair's first is its least typed relation, and of
+  // identical triples the first in the list. 8 bytes a typed relation where
+  // a hash map from pairs would cost some 64.
   struct Typed {
-    uint32_t hash;
+    uint32_t high;
     uint32_t position;
   };
-  auto hashOf = [](const PairKey& pair) {
-    return static_cast<uint32_t>(PairKeyHash{}(pair));
+  auto low = [&](size_t i) {
+    return std::min(ends.subject[i], ends.object[i]);
   };
-  auto pairLess = [](const PairKey& a, const PairKey& b) {
-    if (int c = compareBytes(a.first, b.first); c != 0) return c < 0;
-    return a.second < b.second;
+  auto high = [&](size_t i) {
+    return std::max(ends.subject[i], ends.object[i]);
   };
-  std::vector<Typed> typed;
-  for (uint32_t i = 0; i < relations.size(); ++i)
-    if (relations[i].verb != kRelatesTo)
-      typed.push_back({hashOf(pairOf(i)), i});
-  if (typed.empty()) return;
-  std::sort(typed.begin(), typed.end(), [&](const Typed& a, const Typed& b) {
-    if (a.hash != b.hash) return a.hash < b.hash;
-    PairKey pairA = pairOf(a.position), pairB = pairOf(b.position);
-    if (!(pairA == pairB)) return pairLess(pairA, pairB);
+  std::vector<uint8_t> isRelatesTo(relations.size(), 0);
+  forEachPiece(pool, relations.size(), kCleanPiece,
+               [&](size_t, size_t first, size_t last) {
+                 for (size_t i = first; i < last; ++i)
+                   isRelatesTo[i] = relations[i].verb == kRelatesTo;
+               });
+  std::vector<uint32_t> start(ids + 1, 0);
+  size_t typedCount = 0;
+  for (size_t i = 0; i < relations.size(); ++i)
+    if (!isRelatesTo[i]) {
+      ++start[low(i) + 1];
+      ++typedCount;
+    }
+  if (typedCount == 0) return;
+  for (size_t n = 0; n < ids; ++n) start[n + 1] += start[n];
+  std::vector<Typed> typed(typedCount);
+  {
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < relations.size(); ++i)
+      if (!isRelatesTo[i]) typed[next[low(i)]++] = {high(i), i};
+  }
+  auto before = [&](const Typed& a, const Typed& b) {
+    if (a.high != b.high) return a.high < b.high;
     int c = compareRelations(relations[a.position], relations[b.position]);
     if (c != 0) return c < 0;
     return a.position < b.position;
+  };
+  forEachPiece(pool, ids, kCleanPiece, [&](size_t, size_t first, size_t last) {
+    for (size_t n = first; n < last; ++n)
+      if (start[n + 1] - start[n] > 1)
+        std::sort(typed.begin() + start[n], typed.begin() + start[n + 1],
+                  before);
   });
 
-  std::vector<bool> covered(relations.size(), false);
+  // Each relates-to's least typed relation of its pair, or none.
+  constexpr uint32_t kNotCovered = UINT32_MAX;
+  std::vector<uint32_t> least(relations.size(), kNotCovered);
+  forEachPiece(pool, relations.size(), kCleanPiece,
+               [&](size_t, size_t first, size_t last) {
+                 for (size_t i = first; i < last; ++i) {
+                   if (!isRelatesTo[i]) continue;
+                   auto begin = typed.begin() + start[low(i)],
+                        end = typed.begin() + start[low(i) + 1];
+                   uint32_t h = high(i);
+                   auto found = std::lower_bound(
+                       begin, end, h,
+                       [](const Typed& t, uint32_t h) { return t.high < h; });
+                   if (found != end && found->high == h)
+                     least[i] = found->position;
+                 }
+               });
+
+  std::vector<uint8_t> covered(relations.size(), 0);
   bool any = false;
   for (uint32_t i = 0; i < relations.size(); ++i) {
+    if (least[i] == kNotCovered) continue;
     const Relation& r = relations[i];
-    if (r.verb != kRelatesTo) continue;
-    PairKey pair = pairOf(i);
-    Typed key{hashOf(pair), i};
-    auto found = std::lower_bound(typed.begin(), typed.end(), key,
-                                  [&](const Typed& t, const Typed& k) {
-                                    if (t.hash != k.hash)
-                                      return t.hash < k.hash;
-                                    return pairLess(pairOf(t.position), pair);
-                                  });
-    if (found == typed.end() || found->hash != key.hash ||
-        !(pairOf(found->position) == pair))
-      continue;
     covered[i] = any = true;
-    Relation& least = relations[found->position];
+    Relation& kept = relations[least[i]];
     std::string line = "removed relation " + relationText(r) +
                        noteSuffix(r.note) +
                        " (pair already linked by a typed verb)";
     if (!r.note.empty()) {
-      least.note = least.note.empty() ? r.note : least.note + " | " + r.note;
-      line += "; note appended to " + relationText(least);
+      kept.note = kept.note.empty() ? r.note : kept.note + " | " + r.note;
+      line += "; note appended to " + relationText(kept);
     }
     lines.push_back(std::move(line));
   }
-  if (any) removeMarked(relations, covered);
+  if (any) removeMarked(list, covered);
 }
 
 // Transitive reduction of part-of, one relation at a time in list order: each
@@ -117,8 +158,9 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
 // root and the longest path up from a leaf). Only a relation touching a
 // hand-made cycle, whose fate can depend on the order, is judged at its turn
 // by a search over the relations still present.
-void dropImpliedPartOf(std::vector<Relation>& relations,
+void dropImpliedPartOf(NumberedRelations& list,
                        std::vector<std::string>& lines) {
+  std::vector<Relation>& relations = list.relations;
   auto isPartOf = [](const Relation& r) { return r.verb == kPartOf; };
   RelationGraph graph(relations, isPartOf);
   size_t nodes = graph.nodeCount();
@@ -213,7 +255,7 @@ void dropImpliedPartOf(std::vector<Relation>& relations,
     }
   }
 
-  std::vector<bool> removed(relations.size(), false);
+  std::vector<uint8_t> removed(relations.size(), 0);
   std::vector<uint32_t> visitedIn(nodes, 0);
   uint32_t judgement = 0;
   bool any = false;
@@ -249,45 +291,63 @@ void dropImpliedPartOf(std::vector<Relation>& relations,
     lines.push_back("removed relation " + relationText(r) + noteSuffix(r.note) +
                     " (implied by a part-of chain)");
   }
-  if (any) removeMarked(relations, removed);
+  if (any) removeMarked(list, removed);
 }
 
 // Deleting a tombstone can leave the tombstone it redirected to unreferenced.
 // Counting the references to each tombstone and always taking the earliest
 // unreferenced one in entity order removes them in the order of repeated
 // passes from the first entity, without repeating the passes.
-void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines,
-                                FileChange& change) {
+// Returns, by position in the index, the entities it removed.
+std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
+                                                const EntityIndex& index,
+                                                const RelationEnds& ends,
+                                                std::vector<std::string>& lines,
+                                                FileChange& change) {
   struct Tombstone {
     std::string id, redirect;
+    uint32_t position;
     size_t references = 0;
   };
+  std::vector<uint8_t> removed(index.size(), 0);
   std::vector<Tombstone> tombstones;
-  for (const Entity& entity : store.entities)
-    if (isTombstone(entity)) tombstones.push_back({entity.id, entity.redirect});
-  if (tombstones.empty()) return;
+  // Each entity's place among the tombstones, or none.
+  std::vector<uint32_t> tombstoneAt(index.size(), EntityIndex::kNone);
+  for (uint32_t position = 0; position < index.size(); ++position) {
+    const Entity& entity = index[position];
+    if (!isTombstone(entity)) continue;
+    tombstoneAt[position] = static_cast<uint32_t>(tombstones.size());
+    tombstones.push_back({entity.id, entity.redirect, position});
+  }
+  if (tombstones.empty()) return removed;
 
-  std::unordered_map<std::string_view, size_t> byId;
-  byId.reserve(tombstones.size());
-  for (size_t i = 0; i < tombstones.size(); ++i)
-    byId.emplace(tombstones[i].id, i);
-  auto countReference = [&](std::string_view id) {
-    auto found = byId.find(id);
-    if (found != byId.end()) ++tombstones[found->second].references;
+  auto tombstoneOf = [&](uint32_t number) {
+    return number < tombstoneAt.size() ? tombstoneAt[number]
+                                       : EntityIndex::kNone;
   };
-  for (const Relation& r : store.relations) {
-    countReference(r.subject);
-    if (r.object != r.subject) countReference(r.object);
+  auto countReference = [&](uint32_t number) {
+    uint32_t found = tombstoneOf(number);
+    if (found != EntityIndex::kNone) ++tombstones[found].references;
+  };
+  for (size_t i = 0; i < ends.subject.size(); ++i) {
+    countReference(ends.subject[i]);
+    if (ends.object[i] != ends.subject[i]) countReference(ends.object[i]);
   }
   // A tombstone that redirects to itself refers to itself and stays.
-  for (const Tombstone& tombstone : tombstones)
-    countReference(tombstone.redirect);
+  std::vector<uint32_t> redirectOf(tombstones.size());
+  for (size_t i = 0; i < tombstones.size(); ++i) {
+    redirectOf[i] = tombstoneOf(index.find(tombstones[i].redirect));
+    if (redirectOf[i] != EntityIndex::kNone)
+      ++tombstones[redirectOf[i]].references;
+  }
 
+  // The index is not used below: erasing from the map empties its entries.
   std::priority_queue<size_t, std::vector<size_t>, std::greater<>> unreferenced;
   for (size_t i = 0; i < tombstones.size(); ++i)
     if (tombstones[i].references == 0) unreferenced.push(i);
   while (!unreferenced.empty()) {
-    const Tombstone& tombstone = tombstones[unreferenced.top()];
+    size_t at = unreferenced.top();
+    const Tombstone& tombstone = tombstones[at];
     unreferenced.pop();
     const Entity* entity = store.entities.find(tombstone.id);
     // The file it was read from, never another one that its id names.
@@ -297,17 +357,43 @@ void dropUnreferencedTombstones(Store& store, std::vector<std::string>& lines,
     std::string path = loadedEntityPath(store, *entity);
     if (platform::pathExists(path)) change.remove(path);
     store.entities.erase(tombstone.id);
+    removed[tombstone.position] = 1;
     lines.push_back("removed tombstone entities/" + file + ".md (merged into " +
                     tombstone.redirect + ", unreferenced)");
-    auto target = byId.find(tombstone.redirect);
-    if (target != byId.end() && --tombstones[target->second].references == 0)
-      unreferenced.push(target->second);
+    uint32_t target = redirectOf[at];
+    if (target != EntityIndex::kNone && --tombstones[target].references == 0)
+      unreferenced.push(target);
   }
+  return removed;
+}
+
+// Whether each triple comes after the one before: then saving keeps the
+// list as it is.
+bool sortedWithoutTwins(const std::vector<Relation>& relations,
+                        WorkerPool& pool) {
+  std::vector<uint8_t> sortedPiece(pieceCount(relations.size(), kCleanPiece),
+                                   1);
+  forEachPiece(pool, relations.size(), kCleanPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t k = first > 0 ? first : 1; k < last; ++k)
+                   if (compareRelations(relations[k - 1], relations[k]) >= 0) {
+                     sortedPiece[piece] = 0;
+                     return;
+                   }
+               });
+  return std::all_of(sortedPiece.begin(), sortedPiece.end(),
+                     [](uint8_t sorted) { return sorted != 0; });
 }
 
 }  // namespace
 
 std::vector<std::string> lintCleanChanges(Store& store) {
+  WorkerPool pool(loadingThreads());
+  return lintCleanChanges(store, pool, nullptr);
+}
+
+std::vector<std::string> lintCleanChanges(
+    Store& store, WorkerPool& pool, std::optional<RelationEnds>* endsAfter) {
   // Duplicates with two notes are fine going in: a pass may remove one of
   // them, and says so. Only what is left when saving must not lose a note.
   requireNoMalformedLines(store);
@@ -318,14 +404,41 @@ std::vector<std::string> lintCleanChanges(Store& store) {
   // relations.tsv and the deletions change together or not at all.
   FileChange change;
   size_t before = store.relations.size();
-  dropCoveredRelatesTo(store.relations, lines);
-  dropImpliedPartOf(store.relations, lines);
+  EntityIndex index(store.entities, pool);
+  NumberedRelations list{store.relations,
+                         findEnds(index, store.relations, pool)};
+  size_t ids = numberEveryId(index, store.relations, list.ends);
+  dropCoveredRelatesTo(list, ids, lines, pool);
+  dropImpliedPartOf(list, lines);
+  // Finding the ends again after the clean-up costs as much as the first
+  // time; when saving leaves the list as it is, they are carried over.
+  bool stays =
+      store.relations.size() == before ||
+      (endsAfter != nullptr && sortedWithoutTwins(store.relations, pool));
   if (store.relations.size() != before) {
     requireNoDroppedNote(store.relations);
     saveRelations(store, change);
   }
-  dropUnreferencedTombstones(store, lines, change);
+  // The save sorts the list and folds identical triples, so the ends no
+  // longer line up with it; they still name the same ids, which is all the
+  // count of references to a tombstone needs.
+  std::vector<uint8_t> removed =
+      dropUnreferencedTombstones(store, index, list.ends, lines, change);
   change.commit();
+  if (endsAfter != nullptr && stays) {
+    // An entity's new position leaves out the ones removed before it; no
+    // relation names a removed one, and an id without an entity is none.
+    std::vector<uint32_t> moved(index.size());
+    uint32_t next = 0;
+    for (uint32_t position = 0; position < index.size(); ++position) {
+      moved[position] = next;
+      next += removed[position] == 0;
+    }
+    for (std::vector<uint32_t>* side : {&list.ends.subject, &list.ends.object})
+      for (uint32_t& number : *side)
+        number = number < moved.size() ? moved[number] : EntityIndex::kNone;
+    *endsAfter = std::move(list.ends);
+  }
   return lines;
 }
 

@@ -4,10 +4,13 @@
 // verb already covers, part-of relations implied by other part-of relations,
 // and merge tombstones that nothing refers to any more.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model.h"
+#include "core/worker_pool.h"
+#include "lint/entity_index.h"
 
 namespace vetkar {
 
@@ -19,6 +22,11 @@ std::string lintClean(Store& store);
 
 // lintClean's changes, one line each; none when there was nothing to clean.
 std::vector<std::string> lintCleanChanges(Store& store);
+// The same on the pool's threads. When `endsAfter` is given and cheap to
+// have, it is set to the ends of the cleaned store.relations in an index of
+// the cleaned store.entities; else it is left empty.
+std::vector<std::string> lintCleanChanges(
+    Store& store, WorkerPool& pool, std::optional<RelationEnds>* endsAfter);
 std::string formatCleanChanges(const std::vector<std::string>& changes);
 
 }  // namespace vetkar

@@ -20,7 +20,7 @@ class EntityIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  explicit EntityIndex(const EntityMap& entities);
+  EntityIndex(const EntityMap& entities, WorkerPool& pool);
 
   size_t size() const { return entities_.size(); }
   const Entity& operator[](uint32_t position) const {
@@ -49,6 +49,13 @@ struct RelationEnds {
 
 RelationEnds findEnds(const EntityIndex& index,
                       const std::vector<Relation>& relations, WorkerPool& pool);
+
+// Gives every id that no entity has a number of its own, from index.size()
+// on in the order first met (subject before object), in place of kNone.
+// Afterwards equal numbers mean equal ids. Returns how many numbers there are.
+size_t numberEveryId(const EntityIndex& index,
+                     const std::vector<Relation>& relations,
+                     RelationEnds& ends);
 
 // Cuts 0..count into pieces of `pieceSize` and calls
 // work(piece, first, last) for each on the pool. The pieces depend on count

@@ -15,7 +15,8 @@ TEST(EntityIndex, NumbersThePresentEntitiesInMapOrder) {
   for (const char* id : {"b", "a", "gone", "c"})
     map.put(testing::testEntity(id));
   map.erase("gone");
-  EntityIndex index(map);
+  WorkerPool pool(2);
+  EntityIndex index(map, pool);
   ASSERT_EQ(index.size(), 3u);
   struct Case {
     std::string id;
@@ -31,7 +32,7 @@ TEST(EntityIndex, NumbersThePresentEntitiesInMapOrder) {
     EXPECT_EQ(index.find(c.id), c.position) << c.id;
     if (c.position != EntityIndex::kNone) EXPECT_EQ(index[c.position].id, c.id);
   }
-  EXPECT_EQ(EntityIndex(EntityMap()).find("a"), EntityIndex::kNone);
+  EXPECT_EQ(EntityIndex(EntityMap(), pool).find("a"), EntityIndex::kNone);
 }
 
 // Runs of one subject cross the pieces the work is cut into, and an id
@@ -41,7 +42,6 @@ TEST(EntityIndex, FindsTheEndsOfEveryRelationOnAnyNumberOfThreads) {
   EntityMap map;
   for (int i = 0; i < 500; ++i)
     map.put(testing::testEntity("e" + std::to_string(i)));
-  EntityIndex index(map);
   std::vector<Relation> relations;
   for (int i = 0; i < 40000; ++i) {
     std::string subject =
@@ -51,6 +51,7 @@ TEST(EntityIndex, FindsTheEndsOfEveryRelationOnAnyNumberOfThreads) {
   }
   for (unsigned threads : {1u, 4u}) {
     WorkerPool pool(threads);
+    EntityIndex index(map, pool);
     RelationEnds ends = findEnds(index, relations, pool);
     ASSERT_EQ(ends.subject.size(), relations.size());
     ASSERT_EQ(ends.object.size(), relations.size());

@@ -1,5 +1,8 @@
 #include "lint/lint_run.h"
 
+#include <optional>
+#include <utility>
+
 #include "core/text.h"
 #include "core/worker_pool.h"
 #include "lint/clean.h"
@@ -10,19 +13,21 @@ namespace vetkar {
 
 LintRun runLint(Store& store, bool clean, bool suggest) {
   LintRun run;
+  WorkerPool pool(loadingThreads());
+  std::optional<RelationEnds> carried;
   if (clean) {
     run.cleaned = true;
-    run.changes = lintCleanChanges(store);
+    run.changes = lintCleanChanges(store, pool, &carried);
   }
   // The report and the suggestions share one index of the data as the
   // clean-up left it.
-  WorkerPool pool(loadingThreads());
-  EntityIndex index(store.entities);
-  RelationEnds ends = findEnds(index, store.relations, pool);
+  EntityIndex index(store.entities, pool);
+  RelationEnds ends =
+      carried ? std::move(*carried) : findEnds(index, store.relations, pool);
   run.report = lintReport(store, index, ends, pool);
   if (suggest) {
     run.suggested = true;
-    run.suggestions = lintSuggestions(store, index, ends);
+    run.suggestions = lintSuggestions(store, index, ends, pool);
   }
   return run;
 }

@@ -1,8 +1,10 @@
 #include "lint/report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/relation_text.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
+#include "lint/acyclic.h"
 #include "store/cycles.h"
 #include "store/relations_file.h"
 #include "store/verbs.h"
@@ -55,6 +58,33 @@ std::vector<uint8_t> laterDuplicates(const std::vector<Relation>& relations,
   return duplicate;
 }
 
+// Whether no relation of part-of or of supersedes lies on a cycle of its
+// verb: then the search that names each one that does has nothing to find.
+bool everyAcyclicVerbIsAcyclic(
+    const std::vector<Relation>& relations, const EntityIndex& index,
+    const RelationEnds& ends,
+    const std::vector<std::array<std::vector<uint32_t>, kAcyclicVerbs.size()>>&
+        pieceAcyclic) {
+  // An entity's node is its position; an id without one gets a number
+  // after them.
+  std::unordered_map<std::string_view, uint32_t> others;
+  auto node = [&](uint32_t position, std::string_view id) {
+    if (position != EntityIndex::kNone) return position;
+    return others
+        .try_emplace(id, static_cast<uint32_t>(index.size() + others.size()))
+        .first->second;
+  };
+  for (size_t k = 0; k < kAcyclicVerbs.size(); ++k) {
+    std::vector<Edge> edges;
+    for (const auto& piece : pieceAcyclic)
+      for (uint32_t i : piece[k])
+        edges.push_back({node(ends.subject[i], relations[i].subject),
+                         node(ends.object[i], relations[i].object)});
+    if (!isAcyclic(index.size() + others.size(), edges)) return false;
+  }
+  return true;
+}
+
 // The loader keeps a problem of one line as a message that starts with the
 // line's number ("schema.md:3: ...", "line 4: ..."); 0 for any other.
 size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
@@ -70,7 +100,7 @@ size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
 
 LintReport lintReport(const Store& store) {
   WorkerPool pool(loadingThreads());
-  EntityIndex index(store.entities);
+  EntityIndex index(store.entities, pool);
   return lintReport(store, index, findEnds(index, store.relations, pool), pool);
 }
 
@@ -103,6 +133,9 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
   size_t pieces = pieceCount(relations.size(), kReportPiece);
   std::vector<std::vector<LintFinding>> pieceErrors(pieces),
       pieceWarnings(pieces);
+  // The relations of each verb that must not form a cycle, per piece.
+  std::vector<std::array<std::vector<uint32_t>, kAcyclicVerbs.size()>>
+      pieceAcyclic(pieces);
   forEachPiece(
       pool, relations.size(), kReportPiece,
       [&](size_t piece, size_t first, size_t last) {
@@ -116,6 +149,9 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
         VerbLookup verbs(store.verbs);
         for (size_t i = first; i < last; ++i) {
           const Relation& r = relations[i];
+          for (size_t k = 0; k < kAcyclicVerbs.size(); ++k)
+            if (r.verb == kAcyclicVerbs[k])
+              pieceAcyclic[piece][k].push_back(static_cast<uint32_t>(i));
           const VerbMatch* match = verbs.find(r.verb);
           if (!match) {
             error("unknown verb: " + relationText(r));
@@ -165,8 +201,9 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
     for (uint32_t position : *side)
       if (position != EntityIndex::kNone) referenced[position] = 1;
 
-  for (std::string& message : findCycles(store.relations))
-    error("relations.tsv", std::move(message));
+  if (!everyAcyclicVerbIsAcyclic(store.relations, index, ends, pieceAcyclic))
+    for (std::string& message : findCycles(store.relations))
+      error("relations.tsv", std::move(message));
 
   std::unordered_set<std::string_view> typeNames;
   for (const TypeDecl& type : store.types) typeNames.insert(type.name);

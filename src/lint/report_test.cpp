@@ -115,9 +115,9 @@ TEST(LintReportPieces, FindingsKeepListOrderAcrossPiecesAndThreads) {
     }
     ASSERT_GT(errors, c.duplicates.size() + c.dangling.size()) << c.name;
 
-    EntityIndex index(store.entities);
     for (unsigned threads : {1u, 3u}) {
       WorkerPool pool(threads);
+      EntityIndex index(store.entities, pool);
       LintReport report = lintReport(
           store, index, findEnds(index, store.relations, pool), pool);
       std::string errorText =

@@ -66,34 +66,44 @@ struct NameGroup {
 // Each name is kept as a hash of its key and where it was met: sorting those
 // brings equal keys together without holding a key for every name, and only
 // names whose hashes collide have their keys made again and compared.
-std::vector<NameGroup> nameGroups(const EntityIndex& index) {
+std::vector<NameGroup> nameGroups(const EntityIndex& index, WorkerPool& pool) {
   struct Name {
     uint64_t hash;
-    uint32_t entity;  // position in `live`
+    uint32_t entity;  // position in the index
     uint32_t name;    // 0 for the label, i for alias i - 1
     bool operator<(const Name& other) const {
       return std::tie(hash, entity, name) <
              std::tie(other.hash, other.entity, other.name);
     }
   };
-  std::vector<uint32_t> live;
+  // Hashing reads every label and alias: each piece of the entities hashes
+  // its own, joined in entity order.
+  constexpr size_t kNamePiece = 8192;
+  std::vector<std::vector<Name>> pieceNames(
+      pieceCount(index.size(), kNamePiece));
+  forEachPiece(
+      pool, index.size(), kNamePiece,
+      [&](size_t piece, size_t first, size_t last) {
+        for (size_t position = first; position < last; ++position) {
+          const Entity& entity = index[position];
+          if (isTombstone(entity)) continue;
+          auto addName = [&](uint32_t name, const std::string& text) {
+            if (hasKey(text))
+              pieceNames[piece].push_back(
+                  {nameKeyHash(text), static_cast<uint32_t>(position), name});
+          };
+          addName(0, entity.label);
+          for (uint32_t i = 0; i < entity.aliases.size(); ++i)
+            addName(i + 1, entity.aliases[i]);
+        }
+      });
   std::vector<Name> names;
   names.reserve(index.size());
-  for (uint32_t position = 0; position < index.size(); ++position) {
-    const Entity& entity = index[position];
-    if (isTombstone(entity)) continue;
-    uint32_t met = static_cast<uint32_t>(live.size());
-    live.push_back(position);
-    auto addName = [&](uint32_t name, const std::string& text) {
-      if (hasKey(text)) names.push_back({nameKeyHash(text), met, name});
-    };
-    addName(0, entity.label);
-    for (uint32_t i = 0; i < entity.aliases.size(); ++i)
-      addName(i + 1, entity.aliases[i]);
-  }
+  for (const std::vector<Name>& some : pieceNames)
+    names.insert(names.end(), some.begin(), some.end());
   std::sort(names.begin(), names.end());
   auto textOf = [&](const Name& name) -> const std::string& {
-    const Entity& entity = index[live[name.entity]];
+    const Entity& entity = index[name.entity];
     return name.name == 0 ? entity.label : entity.aliases[name.name - 1];
   };
 
@@ -121,7 +131,7 @@ std::vector<NameGroup> nameGroups(const EntityIndex& index) {
         size_t end = k;
         for (; end < keyed.size() && keyed[end].first == keyed[k].first;
              ++end) {
-          uint32_t member = live[keyed[end].second->entity];
+          uint32_t member = keyed[end].second->entity;
           // One entity's names are met together, so it can only be the last.
           if (members.empty() || members.back() != member)
             members.push_back(member);
@@ -211,22 +221,57 @@ std::string nameKey(std::string_view text) {
 
 std::vector<std::string> lintSuggestions(const Store& store) {
   WorkerPool pool(loadingThreads());
-  EntityIndex index(store.entities);
-  return lintSuggestions(store, index, findEnds(index, store.relations, pool));
+  EntityIndex index(store.entities, pool);
+  return lintSuggestions(store, index, findEnds(index, store.relations, pool),
+                         pool);
 }
 
 std::vector<std::string> lintSuggestions(const Store& store,
                                          const EntityIndex& index,
-                                         const RelationEnds& ends) {
+                                         const RelationEnds& ends,
+                                         WorkerPool& pool) {
   std::vector<std::string> suggestions;
 
-  RelationGraph supersedes(store.relations, isSupersedes);
+  // A few hundred of a million relations supersede or contradict: they are
+  // picked out on every thread, in stored order, and the rest is not
+  // walked again.
+  constexpr size_t kPiece = 16384;
+  size_t pieces = pieceCount(store.relations.size(), kPiece);
+  std::vector<std::vector<uint32_t>> pieceSupersedes(pieces),
+      pieceContradicts(pieces);
+  forEachPiece(
+      pool, store.relations.size(), kPiece,
+      [&](size_t piece, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+          const Relation& r = store.relations[i];
+          if (isSupersedes(r))
+            pieceSupersedes[piece].push_back(static_cast<uint32_t>(i));
+          else if (r.verb == kContradicts)
+            pieceContradicts[piece].push_back(static_cast<uint32_t>(i));
+        }
+      });
+  auto gather = [&](const std::vector<std::vector<uint32_t>>& some) {
+    std::vector<Relation> list;
+    for (const std::vector<uint32_t>& positions : some)
+      for (uint32_t i : positions) list.push_back(store.relations[i]);
+    return list;
+  };
+  const std::vector<Relation> superseding = gather(pieceSupersedes);
+  const std::vector<Relation> contradicting = gather(pieceContradicts);
+
+  RelationGraph supersedes(superseding);
   std::vector<uint32_t> component = stronglyConnectedComponents(supersedes);
   std::vector<Heads> heads = headsByComponent(supersedes, component);
-  for (const Entity& entity : store.entities) {
-    if (isTombstone(entity)) continue;
-    uint32_t node = supersedes.node(entity.id);
-    if (node == RelationGraph::kNoNode) continue;
+  // The statements in entity order: the live entity of each node, if any.
+  std::vector<std::pair<uint32_t, uint32_t>> statements;  // position, node
+  for (uint32_t node = 0; node < supersedes.nodeCount(); ++node) {
+    uint32_t position = index.find(supersedes.name(node));
+    if (position != EntityIndex::kNone && !isTombstone(index[position]))
+      statements.emplace_back(position, node);
+  }
+  std::sort(statements.begin(), statements.end());
+  for (auto [position, node] : statements) {
+    const Entity& entity = index[position];
     const std::vector<uint32_t>& above = *heads[component[node]];
     // A statement that nothing supersedes is its own head, and no news.
     if (above.empty() || above.front() == node) continue;
@@ -237,8 +282,7 @@ std::vector<std::string> lintSuggestions(const Store& store,
   }
 
   std::unordered_set<std::string_view> contradicted;
-  for (const Relation& r : store.relations) {
-    if (r.verb != kContradicts) continue;
+  for (const Relation& r : contradicting) {
     if (!isLive(store, r.object) || !isLive(store, r.subject)) continue;
     if (!contradicted.insert(r.object).second) continue;
     suggestions.push_back(
@@ -251,7 +295,7 @@ std::vector<std::string> lintSuggestions(const Store& store,
   // Which of two ids is kept follows from the two alone, so a pair is
   // suggested once whichever way round it comes.
   std::unordered_set<PairKey, PairKeyHash> suggested;
-  for (const NameGroup& group : nameGroups(index)) {
+  for (const NameGroup& group : nameGroups(index, pool)) {
     const std::vector<uint32_t>& members = group.members;
     for (size_t i = 0; i < members.size(); ++i) {
       for (size_t j = i + 1; j < members.size(); ++j) {

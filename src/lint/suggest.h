@@ -18,10 +18,12 @@ std::string lintSuggest(const Store& store);
 
 // The candidates lintSuggest numbers, without their numbers.
 std::vector<std::string> lintSuggestions(const Store& store);
-// The same with the index and the ends of store.relations in it.
+// The same with the index, the ends of store.relations in it, and the
+// threads at hand.
 std::vector<std::string> lintSuggestions(const Store& store,
                                          const EntityIndex& index,
-                                         const RelationEnds& ends);
+                                         const RelationEnds& ends,
+                                         WorkerPool& pool);
 std::string formatSuggestions(const std::vector<std::string>& suggestions);
 
 // Lower-cased (ASCII) with tabs, spaces, "-", "." and "_" removed:

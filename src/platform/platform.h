@@ -255,6 +255,13 @@ long processId();
 // The processors this process may run on (its affinity, where the system has
 // one); at least 1.
 unsigned processorCount();
+// Asks the memory allocator to grow each thread's heap in large steps
+// before a load makes millions of small allocations on many threads. Each
+// step changes the address space, which stalls every other thread's page
+// faults meanwhile; with the usual small steps a load makes tens of
+// thousands of them. Untouched memory of a step costs nothing resident.
+// Does nothing where the allocator needs no such hint.
+void growHeapsInLargeSteps();
 // Today's date in the local time zone, "yyyy-MM-dd".
 std::string localDate();
 

@@ -10,6 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -590,6 +594,12 @@ unsigned processorCount() {
 #endif
   long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+void growHeapsInLargeSteps() {
+#if defined(__GLIBC__)
+  ::mallopt(M_TOP_PAD, 64 << 20);
+#endif
 }
 
 std::string localDate() {

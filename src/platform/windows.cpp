@@ -993,6 +993,8 @@ std::string hostName() {
 
 long processId() { return static_cast<long>(::GetCurrentProcessId()); }
 
+void growHeapsInLargeSteps() {}
+
 unsigned processorCount() {
   DWORD_PTR process = 0, system = 0;
   if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) &&

@@ -182,8 +182,10 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
   platform::RandomAccessFile file(path);
   uint64_t size = file.size();
   if (pieceBytes == 0) {
-    // A small file is not worth the threads.
-    constexpr uint64_t kLeast = 64 << 10, kMost = 1 << 20;
+    // A small file is not worth the threads. Every thread holds the piece
+    // it parses while the entities load beside it: small pieces keep that
+    // little.
+    constexpr uint64_t kLeast = 64 << 10, kMost = 256 << 10;
     threads = static_cast<unsigned>(
         std::min<uint64_t>(threads, (size + kLeast - 1) / kLeast));
     pieceBytes = static_cast<size_t>(std::clamp<uint64_t>(

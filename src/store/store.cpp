@@ -198,6 +198,7 @@ Store loadStore(const std::string& dir) {
 Store loadStore(const std::string& dir, const LoadSettings& settings) {
   Store store;
   requireDataDir(dir);
+  platform::growHeapsInLargeSteps();
   store.dir = dir;
   std::string schemaPath = platform::joinPath(dir, "schema.md");
   Schema schema = parseSchema(platform::readFile(schemaPath));

@@ -8,7 +8,7 @@ and keep it until `release` kills it.
   $ . "$TESTDIR/setup.sh"
   $ hold() {
   >   rm -f held
-  >   "$VETKAR_EMULATOR" "$VETKAR_TEST_CHILD" hold "$1" "$2" > held &
+  >   TMPDIR="${VETKAR_EMULATOR_TMPDIR:-$TMPDIR}" "$VETKAR_EMULATOR" "$VETKAR_TEST_CHILD" hold "$1" "$2" > held &
   >   holder=$!
   >   while [ ! -s held ]; do sleep 0.01; done
   > }

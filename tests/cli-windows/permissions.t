@@ -8,7 +8,7 @@ lets others read it but not replace it, as many a viewer does.
   $ . "$TESTDIR/setup.sh"
   $ hold() {
   >   rm -f held
-  >   "$VETKAR_EMULATOR" "$VETKAR_TEST_CHILD" hold-file "$1" "$2" > held &
+  >   TMPDIR="${VETKAR_EMULATOR_TMPDIR:-$TMPDIR}" "$VETKAR_EMULATOR" "$VETKAR_TEST_CHILD" hold-file "$1" "$2" > held &
   >   holder=$!
   >   while [ ! -s held ] && kill -0 "$holder" 2>/dev/null; do sleep 0.01; done
   >   cat held

@@ -14,6 +14,7 @@ and chattr(1), elsewhere the test is skipped.
   $ cat > session.sh <<'SCRIPT'
   > set -u
   > . "$TESTDIR/setup.sh"
+  > own_emulator_server
   > mount -t tmpfs -o size=1m tmpfs disk
   > try() {  # try <command...>: runs it, then says whether mem is unchanged
   >   snapshot disk/mem > before

@@ -1,0 +1,76 @@
+#include "lint/lint_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/store.h"
+#include "store/testing.h"
+
+namespace vetkar {
+namespace {
+
+using LintRunTest = testing::DataDirTest;
+
+// After the clean-up the report and the suggestions describe the cleaned
+// data: they must be what a later run finds in the directory it left, with
+// entities gone from between others and relations gone from the list.
+TEST_F(LintRunTest, ReportAfterTheCleanUpIsTheReportOfTheCleanedDirectory) {
+  struct Case {
+    std::string name;
+    std::string relations;
+  };
+  const std::vector<Case> cases = {
+      {"sorted",
+       "a\tpart-of\tc\n"
+       "a\tpart-of\td\n"
+       "a\trelates-to\tb\tkept note\n"
+       "a\tuses\tb\n"
+       "c\tpart-of\td\n"
+       "e\tdepends-on\tghost\n"
+       "g\tuses\tt2\n"},
+      {"unsorted, with a twin",
+       "g\tuses\tt2\n"
+       "a\tuses\tb\n"
+       "c\tpart-of\td\n"
+       "a\trelates-to\tb\tkept note\n"
+       "e\tdepends-on\tghost\n"
+       "a\tpart-of\tc\n"
+       "a\tpart-of\td\n"
+       "a\tuses\tb\n"},
+  };
+  auto entity = [&](const std::string& id, const std::string& redirect) {
+    write("entities/" + id + ".md",
+          "---\nid: " + id + "\ntype: concept\nlabel: " +
+              (id == "f"   ? std::string("Same Name")
+               : id == "h" ? "same-name"
+                           : id) +
+              (redirect.empty() ? "" : "\nredirect: " + redirect) + "\n---\n");
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_ / "entities");
+    std::filesystem::create_directories(dir_ / "entities");
+    for (const char* id : {"a", "b", "c", "d", "e", "f", "g", "h"})
+      entity(id, "");
+    // Between the others in file order: t1 and t0 go, t2 is still named.
+    entity("c1", "t1");
+    entity("t0", "b");
+    entity("t1", "t0");
+    entity("t2", "g");
+    write("relations.tsv", c.relations);
+
+    Store store = loadStore(dir());
+    LintRun cleaned = runLint(store, true, true);
+    ASSERT_FALSE(cleaned.changes.empty()) << c.name;
+    Store after = loadStore(dir());
+    LintRun again = runLint(after, false, true);
+    EXPECT_EQ(cleaned.report.text, again.report.text) << c.name;
+    EXPECT_EQ(cleaned.suggestions, again.suggestions) << c.name;
+    EXPECT_NE(cleaned.report.text.find("orphan entity: f"), std::string::npos)
+        << c.name << "\n"
+        << cleaned.report.text;
+  }
+}
+
+}  // namespace
+}  // namespace vetkar
