@@ -18,7 +18,12 @@ constexpr unsigned kShardBits = 6;
 // Bytes are copied into chunks of this size; a string longer than a quarter
 // of it gets an allocation of its own, so a chunk wastes little at its end.
 constexpr size_t kChunkBytes = size_t{64} << 10;
-constexpr size_t kHeaderBytes = 8;  // size and hash, before the bytes
+// Before the bytes: the atom's number, the size and the hash.
+constexpr size_t kHeaderBytes = 12;
+// A string's place in its shard: the chunk, then the offset in it in units
+// of four bytes.
+constexpr unsigned kOffsetBits = 14;
+static_assert((size_t{1} << kOffsetBits) * 4 == kChunkBytes);
 
 uint64_t mix(uint64_t h) {
   h ^= h >> 33;
@@ -48,20 +53,30 @@ uint32_t hashBytes(std::string_view text) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+// A slot leads to the bytes through the shard's short list of chunks, which
+// stays in the cache: a lookup that finds its string touches two places in
+// memory, the slot and the bytes.
 struct Slot {
-  uint32_t id = 0;  // 0: free
   uint32_t hash = 0;
+  uint32_t place = 0;  // the place plus one; 0: free
 };
 
 struct alignas(64) Shard {
   std::mutex mutex;
-  // Open addressing with linear probing, a power of two long, at most half
-  // full. A slot carries the hash, so most probes for another string end
-  // without touching its bytes.
+  // Open addressing with linear probing, a power of two long, at most
+  // three quarters full. A slot carries the hash, so most probes for another
+  // string end there.
   std::vector<Slot> slots;
   size_t used = 0;
-  char* chunk = nullptr;
-  size_t chunkLeft = 0;
+  // Chunks, and strings too long for one, in the order they were made.
+  std::vector<char*> chunks;
+  uint32_t chunk = 0;  // the one being filled
+  size_t chunkUsed = kChunkBytes;
+
+  const char* header(uint32_t place) const {
+    return chunks[place >> kOffsetBits] +
+           (place & ((uint32_t{1} << kOffsetBits) - 1)) * 4;
+  }
 };
 
 struct Table {
@@ -82,26 +97,31 @@ void grow(Shard& shard) {
   std::vector<Slot> slots(size);
   size_t mask = size - 1;
   for (const Slot& slot : shard.slots) {
-    if (slot.id == 0) continue;
+    if (slot.place == 0) continue;
     size_t i = slot.hash & mask;
-    while (slots[i].id != 0) i = (i + 1) & mask;
+    while (slots[i].place != 0) i = (i + 1) & mask;
     slots[i] = slot;
   }
   shard.slots = std::move(slots);
 }
 
-// Room for `bytes` in the shard's chunks, at a multiple of four.
-char* allocate(Shard& shard, size_t bytes) {
+// Room for `bytes` in the shard's chunks, at a multiple of four; returns
+// its place.
+uint32_t allocate(Shard& shard, size_t bytes) {
   bytes = (bytes + 3) & ~size_t{3};
-  if (bytes > kChunkBytes / 4) return new char[bytes];
-  if (shard.chunkLeft < bytes) {
-    shard.chunk = new char[kChunkBytes];
-    shard.chunkLeft = kChunkBytes;
+  if (bytes > kChunkBytes / 4) {
+    shard.chunks.push_back(new char[bytes]);
+    return static_cast<uint32_t>(shard.chunks.size() - 1) << kOffsetBits;
   }
-  char* at = shard.chunk;
-  shard.chunk += bytes;
-  shard.chunkLeft -= bytes;
-  return at;
+  if (kChunkBytes - shard.chunkUsed < bytes) {
+    shard.chunks.push_back(new char[kChunkBytes]);
+    shard.chunk = static_cast<uint32_t>(shard.chunks.size() - 1);
+    shard.chunkUsed = 0;
+  }
+  uint32_t place =
+      (shard.chunk << kOffsetBits) | static_cast<uint32_t>(shard.chunkUsed / 4);
+  shard.chunkUsed += bytes;
+  return place;
 }
 
 void publish(uint32_t id, const char* bytes) {
@@ -119,14 +139,17 @@ void publish(uint32_t id, const char* bytes) {
   block[id & kBlockMask] = bytes;
 }
 
-uint32_t makeAtom(Shard& shard, std::string_view text, uint32_t hash) {
+uint32_t makeAtom(Shard& shard, std::string_view text, Slot& slot) {
   uint32_t id = nextId.fetch_add(1, std::memory_order_relaxed);
-  char* header = allocate(shard, kHeaderBytes + text.size());
+  uint32_t place = allocate(shard, kHeaderBytes + text.size());
+  char* header = const_cast<char*>(shard.header(place));
   uint32_t size = static_cast<uint32_t>(text.size());
-  std::memcpy(header, &size, 4);
-  std::memcpy(header + 4, &hash, 4);
+  std::memcpy(header, &id, 4);
+  std::memcpy(header + 4, &size, 4);
+  std::memcpy(header + 8, &slot.hash, 4);
   std::memcpy(header + kHeaderBytes, text.data(), text.size());
   publish(id, header + kHeaderBytes);
+  slot.place = place + 1;
   return id;
 }
 
@@ -136,20 +159,24 @@ uint32_t Atom::intern(std::string_view text) {
   uint32_t hash = hashBytes(text);
   Shard& shard = table().shards[hash >> (32 - kShardBits)];
   std::lock_guard<std::mutex> lock(shard.mutex);
-  if ((shard.used + 1) * 2 > shard.slots.size()) grow(shard);
+  if ((shard.used + 1) * 4 > shard.slots.size() * 3) grow(shard);
   size_t mask = shard.slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = shard.slots[i];
-    if (slot.id == 0) {
-      slot = {makeAtom(shard, text, hash), hash};
+    if (slot.place == 0) {
+      slot.hash = hash;
       ++shard.used;
-      return slot.id;
+      return makeAtom(shard, text, slot);
     }
     if (slot.hash != hash) continue;
-    const char* bytes = bytesOf(slot.id);
+    const char* header = shard.header(slot.place - 1);
+    const char* bytes = header + kHeaderBytes;
     if (sizeOf(bytes) == text.size() &&
-        std::memcmp(bytes, text.data(), text.size()) == 0)
-      return slot.id;
+        std::memcmp(bytes, text.data(), text.size()) == 0) {
+      uint32_t id;
+      std::memcpy(&id, header, sizeof id);
+      return id;
+    }
   }
 }
 

@@ -96,6 +96,17 @@ class Atom {
   uint32_t id_ = 0;
 };
 
+// Messages are built by joining strings with atoms.
+inline std::string operator+(std::string text, Atom atom) {
+  text += atom.view();
+  return text;
+}
+inline std::string operator+(Atom atom, std::string_view text) {
+  std::string joined(atom.view());
+  joined += text;
+  return joined;
+}
+
 }  // namespace vetkar
 
 template <>

@@ -4,75 +4,19 @@
 
 namespace vetkar {
 
-namespace {
-
-uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
-
-// relations.tsv is sorted, so a subject mostly repeats the one before:
-// comparing with it reads memory at hand, where the table is a jump away.
-struct SubjectRun {
-  std::string_view last;
-  uint32_t lastNumber = NodeNumbers::kNone;
-
-  uint32_t of(NodeNumbers& nodes, std::string_view subject) {
-    if (lastNumber == NodeNumbers::kNone || subject != last) {
-      lastNumber = nodes.add(subject);
-      last = subject;
-    }
-    return lastNumber;
-  }
-};
-
-}  // namespace
-
-size_t NodeNumbers::probe(std::string_view id, size_t hash) const {
-  const size_t mask = table_.size() - 1;
-  const uint32_t tag = tagOf(hash);
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = table_[at];
-    if (slot.number == kNone || (slot.tag == tag && name(slot.number) == id))
-      return at;
-  }
-}
-
-void NodeNumbers::grow() {
-  std::vector<Slot> old = std::move(table_);
-  table_.assign(std::max<size_t>(old.size() * 2, 1024), Slot{});
-  const size_t mask = table_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.number == kNone) continue;
-    size_t at = names_[slot.number].hash & mask;
-    while (table_[at].number != kNone) at = (at + 1) & mask;
-    table_[at] = slot;
-  }
-}
-
-uint32_t NodeNumbers::add(std::string_view id) {
-  if ((names_.size() + 1) * 2 > table_.size()) grow();
-  size_t hash = std::hash<std::string_view>{}(id);
-  Slot& slot = table_[probe(id, hash)];
-  if (slot.number == kNone) {
-    slot = {static_cast<uint32_t>(names_.size()), tagOf(hash)};
-    names_.push_back({bytes_.size(), id.size(), hash});
-    bytes_ += id;
-  }
-  return slot.number;
-}
-
-uint32_t NodeNumbers::find(std::string_view id) const {
-  if (table_.empty()) return kNone;
-  return table_[probe(id, std::hash<std::string_view>{}(id))].number;
+void NodeNumbers::widen(Atom id) {
+  byAtom_.resize(std::max<size_t>(Atom::count(), size_t{id.index()} + 1),
+                 kNone);
 }
 
 RelationGraph::RelationGraph(const std::vector<Relation>& relations,
                              const std::function<bool(const Relation&)>& keep) {
   subjectOf_.assign(relations.size(), kNoNode);
   objectOf_.assign(relations.size(), kNoNode);
-  SubjectRun subjects;
   for (size_t i = 0; i < relations.size(); ++i) {
     const Relation& relation = relations[i];
     if (keep && !keep(relation)) continue;
-    subjectOf_[i] = subjects.of(nodes_, relation.subject);
+    subjectOf_[i] = nodes_.add(relation.subject);
     objectOf_[i] = nodes_.add(relation.object);
   }
 
@@ -112,9 +56,8 @@ RelationGraph::Span RelationGraph::incoming(uint32_t node) const {
 
 RelationNeighbours::RelationNeighbours(const std::vector<Relation>& relations) {
   std::vector<uint32_t> subjects(relations.size()), objects(relations.size());
-  SubjectRun run;
   for (size_t i = 0; i < relations.size(); ++i) {
-    subjects[i] = run.of(nodes_, relations[i].subject);
+    subjects[i] = nodes_.add(relations[i].subject);
     objects[i] = nodes_.add(relations[i].object);
   }
   // Counting sort by node, relations in stored order, so each node's

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/atom.h"
 #include "core/model.h"
 
 namespace vetkar {
@@ -22,35 +22,28 @@ class NodeNumbers {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   // The number of `id`, a new one when it has none yet.
-  uint32_t add(std::string_view id);
-  uint32_t find(std::string_view id) const;  // kNone when it has none
-  std::string_view name(uint32_t number) const {
-    const Name& name = names_[number];
-    return std::string_view(bytes_).substr(name.offset, name.size);
+  uint32_t add(Atom id) {
+    if (id.index() >= byAtom_.size()) widen(id);
+    uint32_t& number = byAtom_[id.index()];
+    if (number == kNone) {
+      number = static_cast<uint32_t>(names_.size());
+      names_.push_back(id);
+    }
+    return number;
   }
+  uint32_t find(Atom id) const {  // kNone when it has none
+    return id.index() < byAtom_.size() ? byAtom_[id.index()] : kNone;
+  }
+  std::string_view name(uint32_t number) const { return names_[number]; }
   size_t size() const { return names_.size(); }
 
  private:
-  // An open-addressing table (linear probing, at most half full) of numbers
-  // by id: a million relations name their ends two million times, and a
-  // table of nodes would chase pointers for each.
-  struct Slot {
-    uint32_t number = kNone;
-    uint32_t tag = 0;  // high bits of the id's hash
-  };
-  size_t probe(std::string_view id, size_t hash) const;
-  void grow();
-  std::vector<Slot> table_;  // size a power of two, or empty
-  // The ids' bytes side by side, where comparing an id with the one in its
-  // slot reads memory close together rather than wherever its relation
-  // keeps it.
-  struct Name {
-    size_t offset;
-    size_t size;
-    size_t hash;
-  };
-  std::string bytes_;
-  std::vector<Name> names_;
+  void widen(Atom id);
+  // Numbers by Atom::index(): finding an id reads one array entry, with no
+  // hashing and no comparing of bytes. Only looked up, never walked, so no
+  // order comes from an atom's number.
+  std::vector<uint32_t> byAtom_;
+  std::vector<Atom> names_;
 };
 
 class RelationGraph {

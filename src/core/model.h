@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/atom.h"
+
 namespace vetkar {
 
 struct TypeDecl {
@@ -45,11 +47,13 @@ inline bool isTombstone(const Entity& entity) {
   return !entity.redirect.empty();
 }
 
+// Sixteen bytes: a directory names each id many times over, and its bytes
+// are kept once.
 struct Relation {
-  std::string subject;
-  std::string verb;
-  std::string object;
-  std::string note;
+  Atom subject;
+  Atom verb;
+  Atom object;
+  Atom note;
 };
 
 inline bool sameTriple(const Relation& a, const Relation& b) {

@@ -42,9 +42,9 @@ inline Entity testEntity(const std::string& id,
 // depth-first search that scans every relation for every visited id. The
 // indexed versions must agree with it.
 inline bool literalReaches(const std::vector<Relation>& relations,
-                           const std::string& verb, const std::string& start,
-                           const std::string& target) {
-  std::vector<std::string> visited{start}, stack{start};
+                           std::string_view verb, std::string_view start,
+                           std::string_view target) {
+  std::vector<std::string> visited{std::string(start)}, stack{visited};
   while (!stack.empty()) {
     std::string current = stack.back();
     stack.pop_back();
@@ -53,8 +53,8 @@ inline bool literalReaches(const std::vector<Relation>& relations,
       if (r.verb != verb || r.subject != current) continue;
       if (std::find(visited.begin(), visited.end(), r.object) != visited.end())
         continue;
-      visited.push_back(r.object);
-      stack.push_back(r.object);
+      visited.emplace_back(r.object);
+      stack.emplace_back(r.object);
     }
   }
   return false;

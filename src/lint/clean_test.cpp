@@ -246,7 +246,7 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
     ASSERT_EQ(listEntities(fastDir), listEntities(slowDir));
     notesCarried += fastText.find("; note appended") != std::string::npos;
     for (const Relation& r : fast.relations)
-      twoNotesJoined += r.note.find(" | ") != std::string::npos;
+      twoNotesJoined += r.note.view().find(" | ") != std::string::npos;
     partOfRemoved += fastText.find("(implied by") != std::string::npos;
     size_t removedTombstones = 0;
     for (size_t at = 0;

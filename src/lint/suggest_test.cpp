@@ -14,7 +14,7 @@ namespace {
 
 // The suggestions written the slow and obvious way, one scan of all
 // relations per question. The fast version must agree with it.
-bool contains(const std::vector<std::string>& list, const std::string& item) {
+bool contains(const std::vector<std::string>& list, std::string_view item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
@@ -27,7 +27,7 @@ std::vector<std::string> slowLatestSuperseders(
     std::vector<std::string> subjects;
     for (const Relation& r : relations)
       if (r.verb == "supersedes" && r.object == c)
-        subjects.push_back(r.subject);
+        subjects.emplace_back(r.subject);
     if (subjects.empty()) {
       if (c != x && !contains(result, c)) result.push_back(c);
       continue;
@@ -67,7 +67,7 @@ std::string slowSuggest(const Store& store) {
     if (r.verb != "contradicts") continue;
     if (contains(live, r.object) && contains(live, r.subject) &&
         !contains(reported, r.object)) {
-      reported.push_back(r.object);
+      reported.emplace_back(r.object);
       list.push_back("[contradicted] " + r.subject + " contradicts " +
                      r.object + " (" + r.object +
                      " is the older statement) -> supersede or rm " + r.object);
@@ -171,7 +171,7 @@ std::vector<std::string> shownHeads(const std::vector<Relation>& relations,
                                     const std::string& id) {
   Store store;
   for (const Relation& r : relations)
-    for (const std::string& end : {r.subject, r.object})
+    for (const std::string& end : {r.subject.str(), r.object.str()})
       store.entities.put(testing::testEntity(end));
   store.relations = relations;
   const std::string prefix = "[superseded] " + id + " is superseded by ";

@@ -64,7 +64,7 @@ std::string slowPath(const Store& store, const std::string& a,
   std::vector<std::string> lines;
   for (std::string node = target; node != start;) {
     const Step& step = visited[node];
-    const std::string& verb = step.relation.verb;
+    std::string verb = step.relation.verb.str();
     const VerbDecl& declaration = *lookupVerb(store.verbs, verb).verb;
     if (declaration.symmetric)
       lines.push_back(step.from + " -" + verb + "- " + node);

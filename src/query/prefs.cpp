@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/atom.h"
 #include "core/graph.h"
 #include "core/names.h"
 
@@ -13,28 +14,32 @@ namespace vetkar {
 
 namespace {
 
-bool isPreferenceScopeVerb(const Relation& relation) {
-  return relation.verb == kAppliesTo || relation.verb == kSupersedes;
-}
+// The two verbs that take part, by their stored names, as atoms: a million
+// relations are sorted out by one integer comparison each.
+struct ScopeVerbs {
+  Atom appliesTo{kAppliesTo};
+  Atom supersedes{kSupersedes};
+};
 
 // The most specific group a preference's applies-to targets reach in the
 // context: everywhere without targets, nothing when none matches.
 std::optional<ScopeGroup> groupOf(const Store& store,
                                   const RelationGraph& graph,
+                                  const ScopeVerbs& verbs,
                                   const Entity& preference,
                                   const Context& context) {
   uint32_t node = graph.node(preference.id);
   if (node == RelationGraph::kNoNode) return ScopeGroup::kEverywhere;
   bool hasTarget = false;
   std::optional<ScopeGroup> group;
-  auto reach = [&](const std::string& id, const std::string& target,
+  auto reach = [&](const std::string& id, std::string_view target,
                    ScopeGroup candidate) {
     if (!id.empty() && target == id && (!group || *group < candidate))
       group = candidate;
   };
   for (uint32_t position : graph.outgoing(node)) {
     const Relation& relation = store.relations[position];
-    if (relation.verb != kAppliesTo) continue;
+    if (relation.verb != verbs.appliesTo) continue;
     hasTarget = true;
     reach(context.machineId, relation.object, ScopeGroup::kMachine);
     reach(context.personId, relation.object, ScopeGroup::kPerson);
@@ -48,8 +53,11 @@ std::string idOrDash(const std::string& id) { return id.empty() ? "-" : id; }
 }  // namespace
 
 PreferenceGroups selectPreferences(const Store& store, const Context& context) {
-  // Only these two verbs take part, by their stored names.
-  RelationGraph graph(store.relations, isPreferenceScopeVerb);
+  const ScopeVerbs verbs;
+  RelationGraph graph(store.relations, [&](const Relation& relation) {
+    return relation.verb == verbs.appliesTo ||
+           relation.verb == verbs.supersedes;
+  });
 
   struct Selected {
     const Entity* preference;
@@ -58,7 +66,8 @@ PreferenceGroups selectPreferences(const Store& store, const Context& context) {
   std::vector<Selected> selected;
   for (const Entity& entity : store.entities) {
     if (entity.type != kPreferenceType || isTombstone(entity)) continue;
-    std::optional<ScopeGroup> group = groupOf(store, graph, entity, context);
+    std::optional<ScopeGroup> group =
+        groupOf(store, graph, verbs, entity, context);
     if (group) selected.push_back({&entity, *group});
   }
 
@@ -69,7 +78,7 @@ PreferenceGroups selectPreferences(const Store& store, const Context& context) {
     if (node == RelationGraph::kNoNode) continue;
     for (uint32_t position : graph.outgoing(node)) {
       const Relation& relation = store.relations[position];
-      if (relation.verb == kSupersedes) superseded.insert(relation.object);
+      if (relation.verb == verbs.supersedes) superseded.insert(relation.object);
     }
   }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/atom.h"
 #include "core/chunks.h"
 #include "core/error.h"
 #include "core/relation_text.h"
@@ -19,18 +20,24 @@ constexpr size_t kRelationsPerRun = 16384;
 
 // The entity's relations among relations[begin, end), as read from its side,
 // in stored order.
-std::vector<Relation> relationsFrom(const Store& store,
-                                    const std::string& entity, size_t begin,
-                                    size_t end) {
+std::vector<Relation> relationsFrom(const Store& store, Atom entity,
+                                    size_t begin, size_t end) {
   // A memory holds a handful of verbs and up to a million relations, so each
-  // distinct verb text is looked up once.
+  // distinct verb is looked up once, and then found again by its atom.
   VerbLookup verbs(store.verbs);
+  std::vector<std::pair<Atom, const VerbMatch*>> known;
+  auto matchOf = [&](Atom name) {
+    for (const auto& [verb, match] : known)
+      if (verb == name) return match;
+    const VerbMatch* match = verbs.find(name);
+    if (match == nullptr) fail("unknown verb: " + name.str());
+    known.emplace_back(name, match);
+    return match;
+  };
   std::vector<Relation> seen;
   for (size_t i = begin; i < end; ++i) {
     const Relation& relation = store.relations[i];
-    const VerbMatch* match = verbs.find(relation.verb);
-    if (match == nullptr) fail("unknown verb: " + std::string(relation.verb));
-    const VerbDecl& verb = *match->verb;
+    const VerbDecl& verb = *matchOf(relation.verb)->verb;
 
     // The subject test comes first, so a relation from the entity to itself
     // is listed once, as stored.
@@ -57,11 +64,12 @@ RelationsOf relationsOf(const Store& store, const std::string& id) {
   // own relations, so a broken schema shows whichever entity is asked about.
   // Every relation is looked at, in runs on every thread; the first run to
   // fail is the one whose error a single pass would have met.
+  const Atom entityAtom = entity;
   std::vector<std::vector<Relation>> found(
       runCount(store.relations.size(), kRelationsPerRun));
   forEachRun(store.relations.size(), kRelationsPerRun,
              [&](size_t run, size_t begin, size_t end) {
-               found[run] = relationsFrom(store, entity, begin, end);
+               found[run] = relationsFrom(store, entityAtom, begin, end);
              });
 
   std::vector<std::pair<std::string, Relation>> lines;
@@ -98,22 +106,24 @@ SubjectsOf subjectsOf(const Store& store, const std::string& verb,
   const std::string entity = resolveId(store, id);
   VerbMatch match = lookupVerb(store.verbs, verb);
   const VerbDecl& declaration = *match.verb;
+  // Compared by atom, one integer for each end of a million relations.
+  const Atom entityAtom = entity, verbAtom = declaration.name;
   // The ends found in relations[begin, end), in stored order.
   auto othersIn = [&](size_t begin, size_t end) {
     std::vector<std::string_view> others;
     for (size_t i = begin; i < end; ++i) {
       const Relation& relation = store.relations[i];
-      if (relation.verb != declaration.name) continue;
+      if (relation.verb != verbAtom) continue;
       if (declaration.symmetric) {
         // Either end may hold the entity, whichever name was asked for.
-        if (relation.object == entity)
+        if (relation.object == entityAtom)
           others.push_back(relation.subject);
-        else if (relation.subject == entity)
+        else if (relation.subject == entityAtom)
           others.push_back(relation.object);
       } else if (!match.viaInverse) {
-        if (relation.object == entity) others.push_back(relation.subject);
+        if (relation.object == entityAtom) others.push_back(relation.subject);
       } else {
-        if (relation.subject == entity) others.push_back(relation.object);
+        if (relation.subject == entityAtom) others.push_back(relation.object);
       }
     }
     return others;

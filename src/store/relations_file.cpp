@@ -64,22 +64,39 @@ LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
   return LineKind::relation;
 }
 
-void fillRelation(Relation& relation, const LineColumns& columns) {
-  relation.subject = columns.subject;
-  relation.verb = columns.verb;
-  relation.object = columns.object;
-  if (columns.hasNote) {
-    // The pieces from the fourth on, joined with spaces: a tab inside a
-    // hand-written note reads back as a space.
-    std::string note(columns.rest);
-    std::replace(note.begin(), note.end(), '\t', ' ');
-    relation.note = trim(note);
-  }
+}  // namespace
+
+Atom RecentAtoms::subject(std::string_view text) {
+  if (lastSubject_ != text) lastSubject_ = text;
+  return lastSubject_;
 }
 
-void appendRelation(std::vector<Relation>& relations,
-                    const LineColumns& columns) {
-  fillRelation(relations.emplace_back(), columns);
+Atom RecentAtoms::verb(std::string_view text) {
+  for (Atom verb : verbs_)
+    if (verb == text) return verb;
+  Atom verb = text;
+  if (verbs_.size() < kVerbs) verbs_.push_back(verb);
+  return verb;
+}
+
+namespace {
+
+void fillRelation(Relation& relation, const LineColumns& columns,
+                  RecentAtoms& recent) {
+  relation.subject = recent.subject(columns.subject);
+  relation.verb = recent.verb(columns.verb);
+  relation.object = columns.object;
+  if (columns.hasNote) {
+    if (columns.rest.find('\t') == std::string_view::npos) {
+      relation.note = trim(columns.rest);
+    } else {
+      // The pieces from the fourth on, joined with spaces: a tab inside a
+      // hand-written note reads back as a space.
+      std::string note(columns.rest);
+      std::replace(note.begin(), note.end(), '\t', ' ');
+      relation.note = trim(note);
+    }
+  }
 }
 
 std::string malformedLine(size_t lineNumber, std::string_view line) {
@@ -140,7 +157,7 @@ void RelationsParser::parseLine(std::string_view line) {
       parsed_.malformedLines.push_back(malformedLine(lineNumber_, line));
       return;
     case LineKind::relation:
-      appendRelation(parsed_.relations, columns);
+      fillRelation(parsed_.relations.emplace_back(), columns, recent_);
       return;
   }
 }
@@ -166,8 +183,10 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
   platform::RandomAccessFile file(path);
   uint64_t size = file.size();
   if (pieceBytes == 0) {
-    // A small file is not worth the threads.
-    constexpr uint64_t kLeast = 64 << 10, kMost = 1 << 20;
+    // A small file is not worth the threads. Every thread holds the piece
+    // it parses while the entities load beside it: small pieces keep that
+    // little.
+    constexpr uint64_t kLeast = 64 << 10, kMost = 256 << 10;
     threads = static_cast<unsigned>(
         std::min<uint64_t>(threads, (size + kLeast - 1) / kLeast));
     pieceBytes = static_cast<size_t>(std::clamp<uint64_t>(
@@ -178,6 +197,7 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
   std::vector<Piece> pieces(std::max<size_t>(count, 1));
   WorkerPool pool(threads);
   std::vector<platform::ReadBuffer> buffers(threads);
+  std::vector<RecentAtoms> recent(threads);
   pool.run(pieces.size(), [&](size_t k, unsigned worker) {
     // A piece starts after the first "\n" at or after the byte before its
     // share; the first one at the start of the file.
@@ -231,7 +251,7 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
           break;
         case LineKind::relation:
           fillRelation(parsed.relations[piece.first + piece.relations++],
-                       columns);
+                       columns, recent[worker]);
           break;
       }
     });

@@ -21,6 +21,20 @@ struct ParsedRelations {
   std::vector<std::string> malformedLines;  // "line <n>: <line>"
 };
 
+// The atoms of the lines one thread parses. A sorted file mostly repeats
+// the subject of the line before, and a directory has a handful of verbs:
+// remembering those saves most lookups in the table shared by every thread.
+class RecentAtoms {
+ public:
+  Atom subject(std::string_view text);
+  Atom verb(std::string_view text);
+
+ private:
+  static constexpr size_t kVerbs = 32;
+  Atom lastSubject_;
+  std::vector<Atom> verbs_;
+};
+
 // Never fails: unreadable lines become messages.
 ParsedRelations parseRelations(std::string_view text);
 
@@ -38,6 +52,7 @@ class RelationsParser {
  private:
   void parseLine(std::string_view line);
   BlockLineReader lines_;
+  RecentAtoms recent_;
   ParsedRelations parsed_;
   size_t lineNumber_ = 0;
 };

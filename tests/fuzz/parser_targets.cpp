@@ -97,11 +97,12 @@ void entityTarget(std::string_view input) {
 void relationsTarget(std::string_view input) {
   ParsedRelations parsed = parseRelations(input);
   for (const Relation& r : parsed.relations) {
-    for (const std::string* end : {&r.subject, &r.verb, &r.object})
-      if (trim(*end).empty() || hasLineBreak(*end) ||
-          end->find('\t') != std::string::npos)
+    for (std::string_view end : {r.subject.view(), r.verb.view(),
+                                 r.object.view()})
+      if (trim(end).empty() || hasLineBreak(end) ||
+          end.find('\t') != std::string::npos)
         broken("relation end empty or holding a separator");
-    if (!isCleanValue(r.note) || r.note.find('\t') != std::string::npos)
+    if (!isCleanValue(r.note) || r.note.view().find('\t') != std::string::npos)
       broken("note not clean");
   }
   for (const std::string& line : parsed.malformedLines)
