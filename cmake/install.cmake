@@ -166,7 +166,7 @@ if(VETKAR_BUILD_TESTS AND UNIX)
       continue()
     endif()
     add_test(NAME packaging.${name}
-             COMMAND ${CRAM_EXECUTABLE} --shell=/bin/bash --quiet "${transcript}")
+             COMMAND ${CRAM_EXECUTABLE} --shell=/bin/bash "${transcript}")
     set_tests_properties(packaging.${name} PROPERTIES
       SKIP_REGULAR_EXPRESSION "# Ran 1 tests, 1 skipped"
       ENVIRONMENT "VETKAR=$<TARGET_FILE:vetkar>;VETKAR_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};VETKAR_BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR};VETKAR_MCP_BUILT=$<TARGET_EXISTS:vetkar-mcp>")

@@ -28,7 +28,7 @@ else
 fi
 
 cat >$work/setup.zsh <<SETUP
-PS1='' RPS1='' PS2=''
+PS1='__zle__' RPS1='' PS2=''
 unsetopt autolist listambiguous beep
 # Matches added with -O, -A or -D are internal lookups, not candidates.
 compadd() {
@@ -48,14 +48,17 @@ zpty -b shell zsh -i
 local line chunk
 # Wait for the set-up to finish: typing ahead of a starting shell loses keys.
 zpty -w shell "source ${(q)work}/setup.zsh; print -r -- __rea''dy__"
-zpty -r -m shell chunk '*__ready__*' || exit 1
+# Keys typed before the line editor has the terminal again can be lost, so
+# every wait also waits for the next prompt, which the editor prints once it
+# has the terminal.
+zpty -r -m shell chunk '*__ready__*__zle__*' || exit 1
 for line in "$@"; do
   : >$work/hits
   # Tab, then ^U to empty the line, then a marker whose output (not its
   # echo, which is quoted differently) tells that the completion is done.
   zpty -w -n shell "$line"$'\t'$'\C-u'
   zpty -w shell "print -r -- __do''ne__"
-  zpty -r -m shell chunk '*__done__*' || exit 1
+  zpty -r -m shell chunk '*__done__*__zle__*' || exit 1
   print -r -- "== [$line]"
   sort -u $work/hits
 done
