@@ -222,7 +222,10 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
           if (r.subject == r.object) error("self relation: " + relationText(r));
           if (duplicate[i]) error("duplicate relation: " + relationText(r));
           if (verb == nullptr) continue;
-          if (!inStoredOrder(*verb->match.verb, r.subject, r.object))
+          // Only a symmetric verb has an order to keep, and only then are
+          // the ids' bytes read.
+          if (verb->match.verb->symmetric &&
+              !inStoredOrder(*verb->match.verb, r.subject, r.object))
             error(
                 "non-canonical symmetric relation (subject must sort first): " +
                 relationText(r));
