@@ -182,7 +182,9 @@ void writeRelationLines(const std::vector<Relation>& relations,
     }
     return;
   }
-  Relay relay(relations, pieces, 2 * size_t{threads});
+  // One block ahead for each thread and the one being handed on: no more
+  // text in hand than the rounds this replaced held.
+  Relay relay(relations, pieces, size_t{threads} + 1);
   WorkerPool pool(threads);
   pool.run(threads, [&](size_t task, unsigned) {
     if (task == 0)
