@@ -201,6 +201,13 @@ struct FileStamp {
 // name. Raises IoError when the directory cannot be listed.
 std::vector<FileStamp> directoryStamps(const std::string& path);
 
+// The stamps of directoryStamps, one at a time in the order the system lists
+// the entries, with no list built: for a caller that keeps them in a form of
+// its own. The order is the same from one listing to the next of a
+// directory nobody changed. The stamp given is reused for the next entry.
+void forEachStamp(const std::string& path,
+                  const std::function<void(const FileStamp&)>& visit);
+
 // Nanoseconds since 1970 by the system clock, the one files are stamped by.
 int64_t currentTimeNanoseconds();
 

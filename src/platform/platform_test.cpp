@@ -220,6 +220,37 @@ TEST_F(PlatformTest, ListsNamesWithTheirKinds) {
   EXPECT_TRUE(listDirectory(path("empty")).empty());
 }
 
+TEST_F(PlatformTest, StampsOneAtATimeAreTheListsStamps) {
+  writeFile(path("b.md"), "bee");
+  writeFile(path("a.md"), "a");
+  createDirectories(path("dir"));
+  std::vector<FileStamp> streamed;
+  forEachStamp(dir_,
+               [&](const FileStamp& stamp) { streamed.push_back(stamp); });
+  std::vector<FileStamp> again;
+  forEachStamp(dir_, [&](const FileStamp& stamp) { again.push_back(stamp); });
+  // An unchanged directory is listed in the same order each time.
+  EXPECT_EQ(streamed, again);
+  std::vector<FileStamp> listed = directoryStamps(dir_);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].name, "a.md");
+  EXPECT_EQ(listed[0].size, 1u);
+  EXPECT_EQ(listed[1].name, "b.md");
+  EXPECT_EQ(listed[1].size, 3u);
+  EXPECT_EQ(listed[2].name, "dir");
+  EXPECT_NE(listed[0].index, listed[1].index);
+  std::sort(
+      streamed.begin(), streamed.end(),
+      [](const FileStamp& x, const FileStamp& y) { return x.name < y.name; });
+  EXPECT_EQ(streamed, listed);
+  EXPECT_EQ(ioFailure([&] {
+              forEachStamp(path("missing"), [](const FileStamp&) {});
+            }),
+            ioFailure([&] { directoryStamps(path("missing")); }));
+  EXPECT_NE(ioFailure([&] { directoryStamps(path("missing")); }),
+            "(no failure)");
+}
+
 TEST_F(PlatformTest, DirectoryFilesListKindsAndReadWholeFiles) {
   // Sizes around the first read's 64 KiB, read one after another into one
   // buffer, which must never keep bytes of a longer file read before.

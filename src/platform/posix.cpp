@@ -414,11 +414,15 @@ int64_t nanoseconds(const struct timespec& time) {
 
 }  // namespace
 
-std::vector<FileStamp> directoryStamps(const std::string& path) {
-  std::vector<FileStamp> stamps;
+void forEachStamp(const std::string& path,
+                  const std::function<void(const FileStamp&)>& visit) {
+  FileStamp stamp;
   forEachEntry(path, [&](DIR* directory, struct dirent* entry) {
-    FileStamp stamp;
-    stamp.name = entry->d_name;
+    // The name's buffer is kept from one entry to the next.
+    stamp.name.assign(entry->d_name);
+    stamp.size = 0;
+    stamp.modified = stamp.changed = 0;
+    stamp.device = stamp.index = 0;
     struct stat status;
     // A link's own stamp: links are never followed below the data dir.
     if (::fstatat(::dirfd(directory), entry->d_name, &status,
@@ -434,8 +438,13 @@ std::vector<FileStamp> directoryStamps(const std::string& path) {
       stamp.device = static_cast<uint64_t>(status.st_dev);
       stamp.index = static_cast<uint64_t>(status.st_ino);
     }
-    stamps.push_back(std::move(stamp));
+    visit(stamp);
   });
+}
+
+std::vector<FileStamp> directoryStamps(const std::string& path) {
+  std::vector<FileStamp> stamps;
+  forEachStamp(path, [&](const FileStamp& stamp) { stamps.push_back(stamp); });
   std::sort(
       stamps.begin(), stamps.end(),
       [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });

@@ -730,7 +730,8 @@ int64_t unixNanoseconds(int64_t fileTime) {
 
 }  // namespace
 
-std::vector<FileStamp> directoryStamps(const std::string& path) {
+void forEachStamp(const std::string& path,
+                  const std::function<void(const FileStamp&)>& visit) {
   HANDLE directory = ::CreateFileW(
       widePath(path).c_str(), FILE_LIST_DIRECTORY,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -739,7 +740,7 @@ std::vector<FileStamp> directoryStamps(const std::string& path) {
   Handle owner(directory);
   // One call fills the buffer with many entries, each with its file index
   // and change time, which the find functions do not give.
-  std::vector<FileStamp> stamps;
+  FileStamp stamp;
   alignas(8) static thread_local char buffer[64 * 1024];
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   while (true) {
@@ -755,18 +756,22 @@ std::vector<FileStamp> directoryStamps(const std::string& path) {
       std::wstring wideName(entry->FileName,
                             entry->FileNameLength / sizeof(WCHAR));
       if (wideName != L"." && wideName != L"..") {
-        FileStamp stamp;
         stamp.name = narrow(wideName);
         stamp.size = static_cast<uint64_t>(entry->EndOfFile.QuadPart);
         stamp.modified = unixNanoseconds(entry->LastWriteTime.QuadPart);
         stamp.changed = unixNanoseconds(entry->ChangeTime.QuadPart);
         stamp.index = static_cast<uint64_t>(entry->FileId.QuadPart);
-        stamps.push_back(std::move(stamp));
+        visit(stamp);
       }
       if (entry->NextEntryOffset == 0) break;
       offset += entry->NextEntryOffset;
     }
   }
+}
+
+std::vector<FileStamp> directoryStamps(const std::string& path) {
+  std::vector<FileStamp> stamps;
+  forEachStamp(path, [&](const FileStamp& stamp) { stamps.push_back(stamp); });
   std::sort(
       stamps.begin(), stamps.end(),
       [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
