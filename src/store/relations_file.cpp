@@ -1,8 +1,11 @@
 #include "store/relations_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <numeric>
+#include <span>
 
 #include "core/error.h"
 #include "core/relation_text.h"
@@ -103,18 +106,6 @@ std::string malformedLine(size_t lineNumber, std::string_view line) {
   return "line " + std::to_string(lineNumber) + ": " + std::string(line);
 }
 
-// Every line ends at a "\n" or a "\r", so counting both bounds the number
-// of relations, and the list is allocated once. (A CRLF file asks for twice
-// the room it needs; the part never written is never touched.)
-size_t countLineBreaks(const std::string& path) {
-  size_t breaks = 0;
-  platform::readFileInBlocks(path, [&](std::string_view block) {
-    breaks += static_cast<size_t>(std::count(block.begin(), block.end(), '\n') +
-                                  std::count(block.begin(), block.end(), '\r'));
-  });
-  return breaks;
-}
-
 // Calls onLine for each line of a piece that ends just after a "\n" or at
 // the end of the file. The empty rest after its last break belongs to the
 // next piece; at the end of the file it is blank and counts for nothing.
@@ -126,14 +117,96 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
     onLine(line);
 }
 
+// The relations of a stretch of lines, filled a few dozen lines at a time:
+// their ids and notes are looked up in the atom table together, so that one
+// line's wait for memory overlaps the others'. The views it is given must
+// stay valid until flush().
+class RelationBatch {
+ public:
+  RelationBatch(std::vector<Relation>& relations, RecentAtoms& recent)
+      : relations_(relations), recent_(recent) {}
+
+  void add(const LineColumns& columns) {
+    size_t at = relations_.size();
+    Relation& relation = relations_.emplace_back();
+    if (columns.verb != lastVerbText_) {
+      lastVerbText_ = columns.verb;
+      lastVerb_ = recent_.verb(columns.verb);
+    }
+    relation.verb = lastVerb_;
+    // A sorted file mostly repeats the subject of the line before: that
+    // line's atom is copied once it is known.
+    bool same = haveLastSubject_ && columns.subject == lastSubject_;
+    sameSubject_[at - batchStart_] = same;
+    if (!same) want(columns.subject, at, &Relation::subject);
+    lastSubject_ = columns.subject;
+    haveLastSubject_ = true;
+    want(columns.object, at, &Relation::object);
+    if (columns.hasNote) {
+      if (columns.rest.find('\t') == std::string_view::npos) {
+        want(trim(columns.rest), at, &Relation::note);
+      } else {
+        // The pieces from the fourth on, joined with spaces: a tab inside a
+        // hand-written note reads back as a space.
+        std::string note(columns.rest);
+        std::replace(note.begin(), note.end(), '\t', ' ');
+        relation.note = trim(note);
+      }
+    }
+    if (relations_.size() - batchStart_ == kLines) flush();
+  }
+
+  void flush() {
+    std::span<Atom> atoms(atoms_.data(), wanted_);
+    Atom::makeMany(std::span<const std::string_view>(texts_.data(), wanted_),
+                   atoms);
+    for (size_t k = 0; k < wanted_; ++k)
+      relations_[targets_[k].relation].*targets_[k].field = atoms[k];
+    for (size_t at = batchStart_; at < relations_.size(); ++at)
+      if (sameSubject_[at - batchStart_])
+        relations_[at].subject = relations_[at - 1].subject;
+    wanted_ = 0;
+    batchStart_ = relations_.size();
+  }
+
+ private:
+  static constexpr size_t kLines = 32;
+  // Up to three strings a line: subject, object, note.
+  static constexpr size_t kTexts = 3 * kLines;
+  struct Target {
+    size_t relation;
+    Atom Relation::*field;
+  };
+
+  void want(std::string_view text, size_t relation, Atom Relation::*field) {
+    texts_[wanted_] = text;
+    targets_[wanted_] = {relation, field};
+    ++wanted_;
+  }
+
+  std::vector<Relation>& relations_;
+  RecentAtoms& recent_;
+  size_t batchStart_ = relations_.size();
+  std::string_view lastSubject_;
+  bool haveLastSubject_ = false;
+  // A verb is never empty, so the empty view matches no line.
+  std::string_view lastVerbText_;
+  Atom lastVerb_;
+  size_t wanted_ = 0;
+  std::array<std::string_view, kTexts> texts_;
+  std::array<Target, kTexts> targets_;
+  std::array<Atom, kTexts> atoms_;
+  std::array<bool, kLines> sameSubject_{};
+};
+
 // A stretch of relations.tsv from just after a "\n" to just after a later
-// one (or the end), parsed by one thread.
+// one (or the end), parsed by one thread into lists of its own.
 struct Piece {
   uint64_t start = 0, end = 0;
   size_t lines = 0;
-  size_t first = 0;  // where its relations go in the list
-  size_t relations = 0;
+  std::vector<Relation> relations;
   std::vector<std::pair<size_t, std::string>> malformed;  // line, text
+  bool parsed = false;
 };
 
 std::string_view readPiece(const platform::RandomAccessFile& file,
@@ -144,6 +217,75 @@ std::string_view readPiece(const platform::RandomAccessFile& file,
   buffer.setSize(got);
   return buffer.text();
 }
+
+void parsePiece(std::string_view text, Piece& piece, RecentAtoms& recent) {
+  RelationBatch batch(piece.relations, recent);
+  forEachLineOfPiece(text, [&](std::string_view line) {
+    ++piece.lines;
+    LineColumns columns;
+    switch (splitRelationLine(line, columns)) {
+      case LineKind::blank:
+        break;
+      case LineKind::malformed:
+        piece.malformed.emplace_back(piece.lines, line);
+        break;
+      case LineKind::relation:
+        batch.add(columns);
+        break;
+    }
+  });
+  batch.flush();
+}
+
+// Takes the parsed pieces, in file order, into one list.
+class PieceJoiner {
+ public:
+  PieceJoiner(std::vector<Piece>& pieces, uint64_t fileSize)
+      : pieces_(pieces), fileSize_(fileSize) {}
+
+  // Piece k is parsed: it and every parsed piece after it that now follows
+  // a joined one are taken, so only the pieces in hand are held apart.
+  void parsed(size_t k) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pieces_[k].parsed = true;
+    while (next_ < pieces_.size() && pieces_[next_].parsed) take(next_++);
+  }
+
+  ParsedRelations finish() { return std::move(parsed_); }
+
+ private:
+  void take(size_t k) {
+    Piece& piece = pieces_[k];
+    for (auto& [line, text] : piece.malformed)
+      parsed_.malformedLines.push_back(
+          malformedLine(linesBefore_ + line, text));
+    linesBefore_ += piece.lines;
+    bytesBefore_ += piece.end - piece.start;
+    std::vector<Relation>& all = parsed_.relations;
+    size_t needed = all.size() + piece.relations.size();
+    if (needed > all.capacity()) {
+      // Sized once from what the lines so far hold, with room to spare:
+      // growing a list of a million relations would, for a moment, hold it
+      // twice. The part never written is never touched.
+      double perByte = static_cast<double>(needed) /
+                       static_cast<double>(std::max<uint64_t>(bytesBefore_, 1));
+      size_t estimate = static_cast<size_t>(
+          perByte * 1.25 * static_cast<double>(fileSize_) + 16);
+      all.reserve(std::max(estimate, needed + needed / 2));
+    }
+    all.insert(all.end(), piece.relations.begin(), piece.relations.end());
+    std::vector<Relation>().swap(piece.relations);
+    piece.malformed.clear();
+  }
+
+  std::vector<Piece>& pieces_;
+  uint64_t fileSize_;
+  std::mutex mutex_;
+  size_t next_ = 0;
+  size_t linesBefore_ = 0;
+  uint64_t bytesBefore_ = 0;
+  ParsedRelations parsed_;
+};
 
 }  // namespace
 
@@ -168,31 +310,23 @@ ParsedRelations readRelationsFile(const std::string& path) {
 
 ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
                                   size_t pieceBytes) {
-  if (threads <= 1) {
-    RelationsParser parser;
-    parser.reserve(countLineBreaks(path) + 1);
-    platform::readFileInBlocks(
-        path, [&](std::string_view block) { parser.feed(block); });
-    return parser.finish();
-  }
-
-  // Each thread takes pieces of about `pieceBytes`, cut after a "\n", and
-  // reads them where they lie in the file: first to count their lines, so
-  // that every piece knows where its relations go, then to parse them into
-  // their place. Only the pieces in hand are held, never the whole file.
+  // Each thread takes pieces of about `pieceBytes`, cut after a "\n", reads
+  // them where they lie in the file and parses them into lists of their own,
+  // which are joined in file order as they are done. Only the pieces in hand
+  // are held, never the whole file.
   platform::RandomAccessFile file(path);
   uint64_t size = file.size();
+  threads = std::max(threads, 1u);
   if (pieceBytes == 0) {
     // A small file is not worth the threads. Every thread holds the piece
     // it parses while the entities load beside it: small pieces keep that
     // little.
     constexpr uint64_t kLeast = 64 << 10, kMost = 256 << 10;
     threads = static_cast<unsigned>(
-        std::min<uint64_t>(threads, (size + kLeast - 1) / kLeast));
-    pieceBytes = static_cast<size_t>(std::clamp<uint64_t>(
-        size / (4 * uint64_t{std::max(threads, 1u)}), kLeast, kMost));
+        std::clamp<uint64_t>((size + kLeast - 1) / kLeast, 1, threads));
+    pieceBytes = static_cast<size_t>(
+        std::clamp<uint64_t>(size / (4 * uint64_t{threads}), kLeast, kMost));
   }
-  if (threads <= 1) return readRelationsFile(path, 1, 0);
   size_t count = static_cast<size_t>((size + pieceBytes - 1) / pieceBytes);
   std::vector<Piece> pieces(std::max<size_t>(count, 1));
   WorkerPool pool(threads);
@@ -222,56 +356,13 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
     // A line longer than a share makes the next starts the same.
     pieces[k].end = std::max(pieces[k].end, pieces[k].start);
   }
+  PieceJoiner joiner(pieces, size);
   pool.run(pieces.size(), [&](size_t k, unsigned worker) {
     std::string_view text = readPiece(file, pieces[k], buffers[worker]);
-    forEachLineOfPiece(text, [&](std::string_view) { ++pieces[k].lines; });
+    parsePiece(text, pieces[k], recent[worker]);
+    joiner.parsed(k);
   });
-  size_t lines = 0;
-  for (Piece& piece : pieces) {
-    piece.first = lines;
-    lines += piece.lines;
-  }
-
-  ParsedRelations parsed;
-  // One spare place, as the one-thread path leaves it.
-  parsed.relations.reserve(lines + 1);
-  parsed.relations.resize(lines);
-  pool.run(pieces.size(), [&](size_t k, unsigned worker) {
-    Piece& piece = pieces[k];
-    std::string_view text = readPiece(file, piece, buffers[worker]);
-    size_t line = 0;
-    forEachLineOfPiece(text, [&](std::string_view lineText) {
-      ++line;
-      LineColumns columns;
-      switch (splitRelationLine(lineText, columns)) {
-        case LineKind::blank:
-          break;
-        case LineKind::malformed:
-          piece.malformed.emplace_back(line, lineText);
-          break;
-        case LineKind::relation:
-          fillRelation(parsed.relations[piece.first + piece.relations++],
-                       columns, recent[worker]);
-          break;
-      }
-    });
-  });
-  // Blank and malformed lines leave gaps, closed here; most files have none.
-  size_t kept = 0, linesBefore = 0;
-  for (Piece& piece : pieces) {
-    for (auto& [line, text] : piece.malformed)
-      parsed.malformedLines.push_back(malformedLine(linesBefore + line, text));
-    linesBefore += piece.lines;
-    if (kept != piece.first)
-      std::move(
-          parsed.relations.begin() + static_cast<std::ptrdiff_t>(piece.first),
-          parsed.relations.begin() +
-              static_cast<std::ptrdiff_t>(piece.first + piece.relations),
-          parsed.relations.begin() + static_cast<std::ptrdiff_t>(kept));
-    kept += piece.relations;
-  }
-  parsed.relations.resize(kept);
-  return parsed;
+  return joiner.finish();
 }
 
 int compareRelations(const Relation& a, const Relation& b) {
