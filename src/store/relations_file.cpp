@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -46,14 +47,12 @@ struct LineColumns {
   bool hasNote = false;
 };
 
-LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
+// The columns of a line whose first three tabs are at these places (npos
+// where it has fewer).
+LineKind splitAtTabs(std::string_view line, size_t firstTab, size_t secondTab,
+                     size_t thirdTab, LineColumns& columns) {
   if (trim(line).empty()) return LineKind::blank;
-  size_t firstTab = line.find('\t');
-  size_t secondTab = firstTab == std::string_view::npos
-                         ? firstTab
-                         : line.find('\t', firstTab + 1);
   if (secondTab == std::string_view::npos) return LineKind::malformed;
-  size_t thirdTab = line.find('\t', secondTab + 1);
   columns.subject = line.substr(0, firstTab);
   columns.verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
   columns.object = thirdTab == std::string_view::npos
@@ -67,6 +66,17 @@ LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
   return LineKind::relation;
 }
 
+LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
+  size_t firstTab = line.find('\t');
+  size_t secondTab = firstTab == std::string_view::npos
+                         ? firstTab
+                         : line.find('\t', firstTab + 1);
+  size_t thirdTab = secondTab == std::string_view::npos
+                        ? secondTab
+                        : line.find('\t', secondTab + 1);
+  return splitAtTabs(line, firstTab, secondTab, thirdTab, columns);
+}
+
 }  // namespace
 
 Atom RecentAtoms::subject(std::string_view text) {
@@ -75,10 +85,13 @@ Atom RecentAtoms::subject(std::string_view text) {
 }
 
 Atom RecentAtoms::verb(std::string_view text) {
-  for (Atom verb : verbs_)
-    if (verb == text) return verb;
+  for (size_t i = 0; i < verbTexts_.size(); ++i)
+    if (verbTexts_[i] == text) return verbs_[i];
   Atom verb = text;
-  if (verbs_.size() < kVerbs) verbs_.push_back(verb);
+  if (verbs_.size() < kVerbs) {
+    verbs_.push_back(verb);
+    verbTexts_.push_back(verb.view());
+  }
   return verb;
 }
 
@@ -106,15 +119,62 @@ std::string malformedLine(size_t lineNumber, std::string_view line) {
   return "line " + std::to_string(lineNumber) + ": " + std::string(line);
 }
 
-// Calls onLine for each line of a piece that ends just after a "\n" or at
-// the end of the file. The empty rest after its last break belongs to the
+// 0x80 in every byte of `word` that equals `byte`, 0 in the others.
+uint64_t bytesEqualTo(uint64_t word, char byte) {
+  constexpr uint64_t kLow = 0x7f7f7f7f7f7f7f7fULL;
+  uint64_t x =
+      word ^ (0x0101010101010101ULL * static_cast<unsigned char>(byte));
+  return ~(((x & kLow) + kLow) | x | kLow);
+}
+
+// Calls onLine(line, firstTab, secondTab, thirdTab) for each line of a piece
+// that ends just after a "\n" or at the end of the file, split as
+// LineReader splits, with the places of the line's first three tabs (npos
+// where it has fewer). The empty rest after its last break belongs to the
 // next piece; at the end of the file it is blank and counts for nothing.
+// One pass finds the breaks and the tabs, eight bytes at a time.
 template <typename OnLine>
 void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
-  LineReader reader(text);
-  std::string_view line;
-  while (reader.next(line) && line.data() != text.data() + text.size())
-    onLine(line);
+  constexpr size_t npos = std::string_view::npos;
+  const char* data = text.data();
+  size_t size = text.size();
+  size_t start = 0;
+  while (start < size) {
+    size_t tabs[3] = {npos, npos, npos};
+    size_t found = 0;
+    size_t end = npos;
+    // Returns whether the byte at `at` ends the line.
+    auto look = [&](size_t at) {
+      char c = data[at];
+      if (c == '\t') {
+        if (found < 3) tabs[found++] = at - start;
+        return false;
+      }
+      if (c != '\n' && c != '\r') return false;
+      end = at;
+      return true;
+    };
+    size_t at = start;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end == npos && at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        uint64_t hits = bytesEqualTo(word, '\t') | bytesEqualTo(word, '\n') |
+                        bytesEqualTo(word, '\r');
+        for (; hits != 0; hits &= hits - 1)
+          if (look(at + static_cast<size_t>(std::countr_zero(hits) >> 3)))
+            break;
+      }
+    }
+    for (; end == npos && at < size; ++at) look(at);
+    if (end == npos) {
+      onLine(text.substr(start), tabs[0], tabs[1], tabs[2]);
+      return;
+    }
+    onLine(text.substr(start, end - start), tabs[0], tabs[1], tabs[2]);
+    start = end + 1;
+    if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
+  }
 }
 
 // The relations of a stretch of lines, filled a few dozen lines at a time:
@@ -219,11 +279,15 @@ std::string_view readPiece(const platform::RandomAccessFile& file,
 }
 
 void parsePiece(std::string_view text, Piece& piece, RecentAtoms& recent) {
+  // Enough for lines of 32 bytes, shorter than most, so the list seldom
+  // grows while it is filled.
+  piece.relations.reserve(text.size() / 32 + 16);
   RelationBatch batch(piece.relations, recent);
-  forEachLineOfPiece(text, [&](std::string_view line) {
+  forEachLineOfPiece(text, [&](std::string_view line, size_t firstTab,
+                               size_t secondTab, size_t thirdTab) {
     ++piece.lines;
     LineColumns columns;
-    switch (splitRelationLine(line, columns)) {
+    switch (splitAtTabs(line, firstTab, secondTab, thirdTab, columns)) {
       case LineKind::blank:
         break;
       case LineKind::malformed:
