@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -304,15 +305,34 @@ void parsePiece(std::string_view text, Piece& piece, RecentAtoms& recent) {
 // Takes the parsed pieces, in file order, into one list.
 class PieceJoiner {
  public:
-  PieceJoiner(std::vector<Piece>& pieces, uint64_t fileSize)
-      : pieces_(pieces), fileSize_(fileSize) {}
+  // Pieces are handed out in file order; at most `ahead` of them are parsed
+  // beyond the first one not yet joined.
+  PieceJoiner(std::vector<Piece>& pieces, uint64_t fileSize, size_t ahead)
+      : pieces_(pieces), fileSize_(fileSize), ahead_(ahead) {}
+
+  // Waits until piece k may be parsed: a thread held up on one piece must
+  // not leave the others to parse the whole file into lists that wait for
+  // it. Returns false once a piece has failed, when no more are joined.
+  bool waitForTurn(size_t k) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    moved_.wait(lock, [&] { return failed_ || k < next_ + ahead_; });
+    return !failed_;
+  }
 
   // Piece k is parsed: it and every parsed piece after it that now follows
   // a joined one are taken, so only the pieces in hand are held apart.
   void parsed(size_t k) {
     std::lock_guard<std::mutex> lock(mutex_);
     pieces_[k].parsed = true;
+    size_t before = next_;
     while (next_ < pieces_.size() && pieces_[next_].parsed) take(next_++);
+    if (next_ != before) moved_.notify_all();
+  }
+
+  void failed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
+    moved_.notify_all();
   }
 
   ParsedRelations finish() { return std::move(parsed_); }
@@ -344,7 +364,10 @@ class PieceJoiner {
 
   std::vector<Piece>& pieces_;
   uint64_t fileSize_;
+  size_t ahead_;
   std::mutex mutex_;
+  std::condition_variable moved_;
+  bool failed_ = false;
   size_t next_ = 0;
   size_t linesBefore_ = 0;
   uint64_t bytesBefore_ = 0;
@@ -420,10 +443,16 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
     // A line longer than a share makes the next starts the same.
     pieces[k].end = std::max(pieces[k].end, pieces[k].start);
   }
-  PieceJoiner joiner(pieces, size);
+  PieceJoiner joiner(pieces, size, 2 * size_t{threads});
   pool.run(pieces.size(), [&](size_t k, unsigned worker) {
-    std::string_view text = readPiece(file, pieces[k], buffers[worker]);
-    parsePiece(text, pieces[k], recent[worker]);
+    if (!joiner.waitForTurn(k)) return;
+    try {
+      std::string_view text = readPiece(file, pieces[k], buffers[worker]);
+      parsePiece(text, pieces[k], recent[worker]);
+    } catch (...) {
+      joiner.failed();
+      throw;
+    }
     joiner.parsed(k);
   });
   return joiner.finish();
