@@ -4,8 +4,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace vetkar {
 
 namespace atom_table {
@@ -99,26 +97,6 @@ Table& table() {
 
 constinit std::atomic<uint32_t> nextId{1};
 
-// Chunks for every shard, cut from large blocks once the table is large:
-// a lookup then seldom waits for the translation of an address as well as
-// for the bytes. A small table keeps to ordinary memory, which it only
-// touches as it fills.
-char* newChunk() {
-  constexpr size_t kOrdinaryChunks = 64;
-  constexpr size_t kChunksInBlock = platform::kLargePageBytes / kChunkBytes;
-  static std::mutex mutex;
-  static size_t made = 0;
-  static char* block = nullptr;
-  static size_t taken = kChunksInBlock;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (made++ < kOrdinaryChunks) return new char[kChunkBytes];
-  if (taken == kChunksInBlock) {
-    block = platform::allocateForLargePages(platform::kLargePageBytes);
-    taken = 0;
-  }
-  return block + kChunkBytes * taken++;
-}
-
 void grow(Shard& shard) {
   size_t size = shard.slots.empty() ? 64 : shard.slots.size() * 2;
   std::vector<Slot> slots(size);
@@ -143,7 +121,7 @@ uint32_t allocate(Shard& shard, size_t bytes) {
     return static_cast<uint32_t>(shard.chunks.size() - 1) << kOffsetBits;
   }
   if (kChunkBytes - shard.chunkUsed < bytes) {
-    shard.chunks.push_back(newChunk());
+    shard.chunks.push_back(new char[kChunkBytes]);
     shard.chunk = static_cast<uint32_t>(shard.chunks.size() - 1);
     shard.chunkUsed = 0;
   }

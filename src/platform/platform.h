@@ -262,13 +262,6 @@ unsigned processorCount();
 // thousands of them. Untouched memory of a step costs nothing resident.
 // Does nothing where the allocator needs no such hint.
 void growHeapsInLargeSteps();
-// Memory that is never given back, for a table that lives as long as the
-// process and is read at random places: `bytes` (a multiple of
-// kLargePageBytes), which the system is asked to back with large pages where
-// it can, so that a jump across the table seldom misses the processor's
-// cache of address translations. Raises std::bad_alloc when there is none.
-inline constexpr size_t kLargePageBytes = size_t{2} << 20;
-char* allocateForLargePages(size_t bytes);
 // Today's date in the local time zone, "yyyy-MM-dd".
 std::string localDate();
 

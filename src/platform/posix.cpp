@@ -6,7 +6,6 @@
 #include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,10 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <utility>
 
 #include "platform/platform.h"
@@ -603,16 +600,6 @@ void growHeapsInLargeSteps() {
 #if defined(__GLIBC__)
   ::mallopt(M_TOP_PAD, 64 << 20);
 #endif
-}
-
-char* allocateForLargePages(size_t bytes) {
-  void* memory = std::aligned_alloc(kLargePageBytes, bytes);
-  if (memory == nullptr) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-  // Only a hint: where large pages are off or used up, small ones serve.
-  ::madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-  return static_cast<char*>(memory);
 }
 
 std::string localDate() {

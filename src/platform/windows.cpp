@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <ctime>
 #include <cwchar>
-#include <new>
 
 #include "platform/platform.h"
 
@@ -995,14 +994,6 @@ std::string hostName() {
 long processId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 void growHeapsInLargeSteps() {}
-
-char* allocateForLargePages(size_t bytes) {
-  // Large pages need a privilege few accounts hold: ordinary pages serve.
-  void* memory =
-      ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (memory == nullptr) throw std::bad_alloc();
-  return static_cast<char*>(memory);
-}
 
 unsigned processorCount() {
   DWORD_PTR process = 0, system = 0;
