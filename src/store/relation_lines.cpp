@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/worker_pool.h"
+#include "store/atom_fetch.h"
 
 namespace vetkar {
 
@@ -18,17 +19,30 @@ constexpr size_t kPiece = 8192;
 
 // Appends the lines of relations [first, last) to `block`. An object or a
 // note is mostly an atom used by no neighbour, whose bytes are in no cache:
-// the views of a group are taken in one tight pass, so that the processor
-// waits for their memory together rather than once per line.
+// they are fetched some relations ahead, and the views of a group are taken
+// in one tight pass before any is copied.
 void appendLines(const std::vector<Relation>& relations, size_t first,
                  size_t last, std::string& block) {
-  constexpr size_t kGroup = 64;
+  constexpr size_t kGroup = 64, kAhead = 16;
   std::string_view fields[kGroup][4];
   for (size_t start = first; start < last; start += kGroup) {
     size_t count = std::min(kGroup, last - start);
     size_t bytes = 0;
     for (size_t k = 0; k < count; ++k) {
-      const Relation& r = relations[start + k];
+      size_t at = start + k;
+      if (at + 2 * kAhead < last) {
+        const Relation& ahead = relations[at + 2 * kAhead];
+        fetchAtomPlace(ahead.subject);
+        fetchAtomPlace(ahead.object);
+        fetchAtomPlace(ahead.note);
+      }
+      if (at + kAhead < last) {
+        const Relation& ahead = relations[at + kAhead];
+        fetchAtomBytes(ahead.subject);
+        fetchAtomBytes(ahead.object);
+        fetchAtomBytes(ahead.note);
+      }
+      const Relation& r = relations[at];
       std::string_view* line = fields[k];
       line[0] = r.subject.view();
       line[1] = r.verb.view();

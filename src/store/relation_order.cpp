@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "core/worker_pool.h"
+#include "store/atom_fetch.h"
 #include "store/relations_file.h"
 
 namespace vetkar {
@@ -24,18 +25,27 @@ int compareTriple(const Relation& r, std::string_view subject,
 bool ascending(const std::vector<Relation>& relations, size_t first,
                size_t last) {
   // Neighbours mostly share subject and verb, and then their objects'
-  // bytes decide: atoms that no neighbour uses, in no cache. The views of a
-  // group are taken in one tight pass, so that the processor waits for
-  // their memory together rather than once per pair.
-  constexpr size_t kGroup = 64;
+  // bytes decide: atoms that no neighbour uses, in no cache. They are
+  // fetched some relations ahead, and the views of a group are taken in one
+  // tight pass before any is compared.
+  constexpr size_t kGroup = 64, kAhead = 16;
   std::string_view subjects[kGroup + 1], objects[kGroup + 1];
   subjects[0] = relations[first].subject.view();
   objects[0] = relations[first].object.view();
   for (size_t start = first + 1; start <= last; start += kGroup) {
     size_t count = std::min(kGroup, last + 1 - start);
     for (size_t k = 0; k < count; ++k) {
-      subjects[k + 1] = relations[start + k].subject.view();
-      objects[k + 1] = relations[start + k].object.view();
+      size_t at = start + k;
+      if (at + 2 * kAhead <= last) {
+        fetchAtomPlace(relations[at + 2 * kAhead].subject);
+        fetchAtomPlace(relations[at + 2 * kAhead].object);
+      }
+      if (at + kAhead <= last) {
+        fetchAtomBytes(relations[at + kAhead].subject);
+        fetchAtomBytes(relations[at + kAhead].object);
+      }
+      subjects[k + 1] = relations[at].subject.view();
+      objects[k + 1] = relations[at].object.view();
     }
     for (size_t k = 0; k < count; ++k) {
       const Relation& a = relations[start + k - 1];
