@@ -68,7 +68,9 @@ void EntityMap::adopt(
   table_.clear();
 
   // The hash of the entity at each position, or a sign that none is there,
-  // taken in runs of positions: the pass below reads them in order.
+  // for the pass below, which reads them in order. They are taken in slot
+  // order, in which the slots and the ids' bytes lie in memory, and written
+  // to their positions.
   constexpr size_t kRun = 4096;
   constexpr uint32_t kAbsent = UINT32_MAX;
   struct Held {
@@ -76,19 +78,25 @@ void EntityMap::adopt(
     uint32_t slot;  // kAbsent for a hole
   };
   size_t runs = (count + kRun - 1) / kRun;
+  std::vector<uint32_t> rank(order_.empty() ? 0 : count);
+  if (!order_.empty())
+    pool.run(runs, [&](size_t run, unsigned) {
+      size_t first = run * kRun, last = std::min(count, first + kRun);
+      for (size_t position = first; position < last; ++position)
+        rank[order_[position]] = static_cast<uint32_t>(position);
+    });
   std::vector<Held> held(count);
   std::vector<size_t> presentInRun(runs);
   pool.run(runs, [&](size_t run, unsigned) {
     size_t first = run * kRun, last = std::min(count, first + kRun);
-    for (size_t position = first; position < last; ++position) {
-      uint32_t at =
-          order_.empty() ? static_cast<uint32_t>(position) : order_[position];
+    for (size_t at = first; at < last; ++at) {
+      size_t position = rank.empty() ? at : rank[at];
       const Slot& one = slot(at);
       if (!one.present) {
         held[position] = {0, kAbsent};
         continue;
       }
-      held[position] = {hashOf(one.entity.id), at};
+      held[position] = {hashOf(one.entity.id), static_cast<uint32_t>(at)};
       ++presentInRun[run];
     }
   });
