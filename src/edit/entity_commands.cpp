@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "context/context.h"
 #include "core/error.h"
 #include "core/names.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "store/context_detection.h"
 #include "store/entity_file.h"
 #include "store/schema.h"
 #include "store/store.h"

@@ -20,9 +20,8 @@ namespace {
 // names and inverse names that findVerb leads to a symmetric verb. Undeclared
 // verbs count as not symmetric. A schema has a handful, so a relation is
 // checked by a few comparisons instead of a lookup.
-std::vector<std::string_view> symmetricNames(
-    const std::vector<VerbDecl>& verbs) {
-  std::vector<std::string_view> names;
+std::vector<Atom> symmetricNames(const std::vector<VerbDecl>& verbs) {
+  std::vector<Atom> names;
   for (const VerbDecl& verb : verbs)
     for (std::string_view name :
          {std::string_view(verb.name), std::string_view(verb.inverse)}) {
@@ -42,7 +41,10 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
                                       std::string_view from,
                                       std::string_view target,
                                       RelationsOrder order) {
-  std::vector<std::string_view> symmetric = symmetricNames(verbs);
+  std::vector<Atom> symmetric = symmetricNames(verbs);
+  // As atoms, each relation's ends are told from them by one integer
+  // comparison.
+  Atom fromAtom(from), targetAtom(target);
   // Positions, in the list without the dropped relations, of those that
   // changed.
   std::vector<uint32_t> changed;
@@ -50,19 +52,19 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
   for (size_t i = 0; i < relations.size(); ++i) {
     Relation& relation = relations[i];
     bool moved = false;
-    if (relation.subject == from) {
-      relation.subject = target;
+    if (relation.subject == fromAtom) {
+      relation.subject = targetAtom;
       moved = true;
     }
-    if (relation.object == from) {
-      relation.object = target;
+    if (relation.object == fromAtom) {
+      relation.object = targetAtom;
       moved = true;
     }
     // Every symmetric relation is re-ordered, not only the rewritten ones, so
     // a hand-edited file comes out in canonical form.
-    if (compareBytes(relation.subject, relation.object) > 0 &&
-        std::find(symmetric.begin(), symmetric.end(),
-                  std::string_view(relation.verb)) != symmetric.end()) {
+    if (std::find(symmetric.begin(), symmetric.end(), relation.verb) !=
+            symmetric.end() &&
+        compareBytes(relation.subject, relation.object) > 0) {
       std::swap(relation.subject, relation.object);
       moved = true;
     }

@@ -17,12 +17,14 @@ RemovalObstacles findRemovalObstacles(const Store& store, std::string_view id) {
   // For each subject of an applies-to relation: whether all its targets are
   // the id.
   std::unordered_map<std::string_view, bool> onlyTargetsId;
+  // As atoms, a relation is told apart by integer comparisons.
+  Atom idAtom(id), appliesTo(kAppliesTo);
   for (const Relation& relation : store.relations) {
-    if (relation.subject == id || relation.object == id)
+    if (relation.subject == idAtom || relation.object == idAtom)
       obstacles.touching.push_back(relation);
-    if (relation.verb == kAppliesTo) {
+    if (relation.verb == appliesTo) {
       auto [entry, added] = onlyTargetsId.try_emplace(relation.subject, true);
-      if (relation.object != id) entry->second = false;
+      if (relation.object != idAtom) entry->second = false;
     }
   }
   for (const Entity& entity : store.entities) {
@@ -105,8 +107,9 @@ std::string rm(Store& store, const std::string& id, bool cascade) {
   std::vector<std::string> result;
   FileChange change;
   if (!obstacles.touching.empty()) {
+    Atom idAtom(id);
     std::erase_if(store.relations, [&](const Relation& relation) {
-      return relation.subject == id || relation.object == id;
+      return relation.subject == idAtom || relation.object == idAtom;
     });
     // What is left of a list in saved order is in saved order.
     saveRelations(store, change,

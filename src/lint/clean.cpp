@@ -8,6 +8,7 @@
 #include <queue>
 #include <vector>
 
+#include "core/chunks.h"
 #include "core/graph.h"
 #include "core/names.h"
 #include "core/relation_text.h"
@@ -388,7 +389,7 @@ bool sortedWithoutTwins(const std::vector<Relation>& relations,
 }  // namespace
 
 std::vector<std::string> lintCleanChanges(Store& store) {
-  WorkerPool pool(loadingThreads());
+  WorkerPool& pool = sharedPool();
   return lintCleanChanges(store, pool, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/chunks.h"
 #include "core/model.h"
 #include "core/worker_pool.h"
 
@@ -56,22 +57,5 @@ RelationEnds findEnds(const EntityIndex& index,
 size_t numberEveryId(const EntityIndex& index,
                      const std::vector<Relation>& relations,
                      RelationEnds& ends);
-
-// Cuts 0..count into pieces of `pieceSize` and calls
-// work(piece, first, last) for each on the pool. The pieces depend on count
-// and pieceSize alone, never on the threads, so results gathered per piece
-// and joined in piece order are the same on any machine.
-inline size_t pieceCount(size_t count, size_t pieceSize) {
-  return (count + pieceSize - 1) / pieceSize;
-}
-template <typename Work>
-void forEachPiece(WorkerPool& pool, size_t count, size_t pieceSize,
-                  Work&& work) {
-  pool.run(pieceCount(count, pieceSize), [&](size_t piece, unsigned) {
-    size_t first = piece * pieceSize;
-    size_t last = first + pieceSize < count ? first + pieceSize : count;
-    work(piece, first, last);
-  });
-}
 
 }  // namespace vetkar

@@ -63,24 +63,5 @@ TEST(EntityIndex, FindsTheEndsOfEveryRelationOnAnyNumberOfThreads) {
   }
 }
 
-TEST(EntityIndex, PiecesCoverEveryPositionOnce) {
-  for (size_t count : {0, 1, 7, 8, 9, 100}) {
-    WorkerPool pool(3);
-    std::vector<int> seen(count, 0);
-    std::vector<size_t> pieceOf(count, 99);
-    forEachPiece(pool, count, 8, [&](size_t piece, size_t first, size_t last) {
-      for (size_t i = first; i < last; ++i) {
-        ++seen[i];
-        pieceOf[i] = piece;
-      }
-    });
-    EXPECT_EQ(pieceCount(count, 8), (count + 7) / 8);
-    for (size_t i = 0; i < count; ++i) {
-      EXPECT_EQ(seen[i], 1) << count << " " << i;
-      EXPECT_EQ(pieceOf[i], i / 8) << count << " " << i;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vetkar

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/chunks.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
 #include "lint/clean.h"
@@ -13,7 +14,7 @@ namespace vetkar {
 
 LintRun runLint(Store& store, bool clean, bool suggest) {
   LintRun run;
-  WorkerPool pool(loadingThreads());
+  WorkerPool& pool = sharedPool();
   std::optional<RelationEnds> carried;
   if (clean) {
     run.cleaned = true;

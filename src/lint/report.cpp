@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/chunks.h"
 #include "core/names.h"
 #include "core/relation_text.h"
 #include "core/text.h"
@@ -99,7 +100,7 @@ size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
 }  // namespace
 
 LintReport lintReport(const Store& store) {
-  WorkerPool pool(loadingThreads());
+  WorkerPool& pool = sharedPool();
   EntityIndex index(store.entities, pool);
   return lintReport(store, index, findEnds(index, store.relations, pool), pool);
 }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/chunks.h"
 #include "core/graph.h"
 #include "core/names.h"
 #include "core/relation_text.h"
@@ -220,7 +221,7 @@ std::string nameKey(std::string_view text) {
 }
 
 std::vector<std::string> lintSuggestions(const Store& store) {
-  WorkerPool pool(loadingThreads());
+  WorkerPool& pool = sharedPool();
   EntityIndex index(store.entities, pool);
   return lintSuggestions(store, index, findEnds(index, store.relations, pool),
                          pool);

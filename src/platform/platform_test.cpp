@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/testing.h"
-
 #ifndef _WIN32
 #include <sys/stat.h>  // mkfifo, to make a FIFO to test with
 #endif
@@ -31,8 +29,16 @@ fs::path fromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
 }
 
+// The message of the IoError that `action` raises. The platform sits below
+// every other layer, so its tests carry their own helper rather than borrow
+// core's.
 std::string ioFailure(const std::function<void()>& action) {
-  return testing::raisedMessage<IoError>(action);
+  try {
+    action();
+  } catch (const IoError& error) {
+    return error.what();
+  }
+  return "(no failure)";
 }
 
 // Creates or truncates a fixture file; the tool itself only ever writes

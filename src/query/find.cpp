@@ -53,30 +53,33 @@ std::vector<FindMatch> findMatches(const Store& store,
   for (const Entity& entity : store.entities) entities.push_back(&entity);
   constexpr size_t kEntitiesPerRun = 1024;
   constexpr size_t kRelationsPerRun = 16384;
-  const size_t entityRuns = runCount(entities.size(), kEntitiesPerRun);
+  const size_t entityRuns = pieceCount(entities.size(), kEntitiesPerRun);
   const size_t relationRuns =
-      runCount(store.relations.size(), kRelationsPerRun);
+      pieceCount(store.relations.size(), kRelationsPerRun);
   std::vector<std::vector<FindMatch>> found(entityRuns + relationRuns);
-  forEachRun(entityRuns + relationRuns, 1, [&](size_t run, size_t, size_t) {
-    std::vector<FindMatch>& matches = found[run];
-    if (run < entityRuns) {
-      size_t end = std::min(entities.size(), (run + 1) * kEntitiesPerRun);
-      for (size_t i = run * kEntitiesPerRun; i < end; ++i) {
-        std::vector<std::string> lines = entityMatches(*entities[i], query);
-        if (!lines.empty())
-          matches.push_back({entities[i], nullptr, std::move(lines)});
-      }
-      return;
-    }
-    size_t begin = (run - entityRuns) * kRelationsPerRun;
-    size_t end = std::min(store.relations.size(), begin + kRelationsPerRun);
-    for (size_t i = begin; i < end; ++i) {
-      const Relation& relation = store.relations[i];
-      std::string_view note = relation.note;
-      if (note.empty() || !query.foundIn(note)) continue;
-      matches.push_back({nullptr, &relation, {"note: " + std::string(note)}});
-    }
-  });
+  forEachPiece(
+      sharedPool(), entityRuns + relationRuns, 1,
+      [&](size_t run, size_t, size_t) {
+        std::vector<FindMatch>& matches = found[run];
+        if (run < entityRuns) {
+          size_t end = std::min(entities.size(), (run + 1) * kEntitiesPerRun);
+          for (size_t i = run * kEntitiesPerRun; i < end; ++i) {
+            std::vector<std::string> lines = entityMatches(*entities[i], query);
+            if (!lines.empty())
+              matches.push_back({entities[i], nullptr, std::move(lines)});
+          }
+          return;
+        }
+        size_t begin = (run - entityRuns) * kRelationsPerRun;
+        size_t end = std::min(store.relations.size(), begin + kRelationsPerRun);
+        for (size_t i = begin; i < end; ++i) {
+          const Relation& relation = store.relations[i];
+          std::string_view note = relation.note;
+          if (note.empty() || !query.foundIn(note)) continue;
+          matches.push_back(
+              {nullptr, &relation, {"note: " + std::string(note)}});
+        }
+      });
 
   size_t total = 0;
   for (const std::vector<FindMatch>& matches : found) total += matches.size();

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "context/context.h"
 #include "core/model.h"
 #include "core/names.h"
+#include "store/context_detection.h"
 
 namespace vetkar {
 

@@ -66,11 +66,11 @@ RelationsOf relationsOf(const Store& store, const std::string& id) {
   // fail is the one whose error a single pass would have met.
   const Atom entityAtom = entity;
   std::vector<std::vector<Relation>> found(
-      runCount(store.relations.size(), kRelationsPerRun));
-  forEachRun(store.relations.size(), kRelationsPerRun,
-             [&](size_t run, size_t begin, size_t end) {
-               found[run] = relationsFrom(store, entityAtom, begin, end);
-             });
+      pieceCount(store.relations.size(), kRelationsPerRun));
+  forEachPiece(sharedPool(), store.relations.size(), kRelationsPerRun,
+               [&](size_t run, size_t begin, size_t end) {
+                 found[run] = relationsFrom(store, entityAtom, begin, end);
+               });
 
   std::vector<std::pair<std::string, Relation>> lines;
   for (std::vector<Relation>& run : found) {
@@ -129,11 +129,11 @@ SubjectsOf subjectsOf(const Store& store, const std::string& verb,
     return others;
   };
   std::vector<std::vector<std::string_view>> found(
-      runCount(store.relations.size(), kRelationsPerRun));
-  forEachRun(store.relations.size(), kRelationsPerRun,
-             [&](size_t run, size_t begin, size_t end) {
-               found[run] = othersIn(begin, end);
-             });
+      pieceCount(store.relations.size(), kRelationsPerRun));
+  forEachPiece(sharedPool(), store.relations.size(), kRelationsPerRun,
+               [&](size_t run, size_t begin, size_t end) {
+                 found[run] = othersIn(begin, end);
+               });
   std::vector<std::string_view> ids;
   for (const std::vector<std::string_view>& run : found)
     ids.insert(ids.end(), run.begin(), run.end());

@@ -62,11 +62,12 @@ std::vector<std::string> findCycles(const std::vector<Relation>& relations) {
   // others. Most memories hold no cycle: telling that needs only those
   // relations, and only a verb that has one is searched for its messages.
   std::array<std::vector<uint32_t>, kAcyclicVerbs.size()> ofVerb;
+  std::array<Atom, kAcyclicVerbs.size()> verbs;
+  for (size_t v = 0; v < kAcyclicVerbs.size(); ++v) verbs[v] = kAcyclicVerbs[v];
   for (size_t i = 0; i < relations.size(); ++i) {
-    std::string_view verb = relations[i].verb;
-    for (size_t v = 0; v < kAcyclicVerbs.size(); ++v)
-      if (verb == kAcyclicVerbs[v])
-        ofVerb[v].push_back(static_cast<uint32_t>(i));
+    Atom verb = relations[i].verb;
+    for (size_t v = 0; v < verbs.size(); ++v)
+      if (verb == verbs[v]) ofVerb[v].push_back(static_cast<uint32_t>(i));
   }
   std::vector<std::string> messages;
   for (size_t v = 0; v < kAcyclicVerbs.size(); ++v) {

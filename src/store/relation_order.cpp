@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "core/worker_pool.h"
+#include "store/relations_file.h"
 
 namespace vetkar {
 
@@ -19,7 +20,7 @@ int compareTriple(const Relation& r, std::string_view subject,
 }
 
 bool before(const Relation& a, const Relation& b) {
-  return compareTriple(a, b.subject, b.verb, b.object) < 0;
+  return compareRelations(a, b) < 0;
 }
 
 // Whether relations[i - 1] comes before relations[i] for every i in

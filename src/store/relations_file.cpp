@@ -275,9 +275,12 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
 }
 
 int compareRelations(const Relation& a, const Relation& b) {
-  if (int c = compareBytes(a.subject, b.subject); c != 0) return c;
-  if (int c = compareBytes(a.verb, b.verb); c != 0) return c;
-  return compareBytes(a.object, b.object);
+  // Neighbours in a sorted list mostly share their subject and often their
+  // verb: equal atoms are one integer comparison, and only different ones
+  // need their bytes.
+  if (a.subject != b.subject) return compareBytes(a.subject, b.subject);
+  if (a.verb != b.verb) return compareBytes(a.verb, b.verb);
+  return a.object == b.object ? 0 : compareBytes(a.object, b.object);
 }
 
 namespace {
