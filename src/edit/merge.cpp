@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "store/cycles.h"
 #include "store/entity_file.h"
+#include "store/relation_order.h"
 #include "store/relations_file.h"
 #include "store/store.h"
 #include "store/verbs.h"

@@ -1,8 +1,10 @@
 #include "store/cycles.h"
 
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/graph.h"
 #include "core/names.h"
@@ -18,11 +20,20 @@ namespace {
 // cycle too.
 bool closeNoCycle(const std::vector<Relation>& relations,
                   const std::vector<uint32_t>& positions) {
-  std::unordered_map<std::string_view, uint32_t> nodes;
-  nodes.reserve(positions.size() * 2);
-  auto node = [&](std::string_view id) {
-    return nodes.try_emplace(id, static_cast<uint32_t>(nodes.size()))
-        .first->second;
+  // Nodes are numbered by an array on the atoms' numbers rather than a
+  // table of their bytes: a lookup is one memory access, and the answer
+  // does not depend on the numbering. calloc hands a large array out as
+  // pages that are zero already, so only the pages the ids fall on are
+  // touched.
+  size_t atoms = Atom::count();
+  std::unique_ptr<uint32_t, decltype(&std::free)> numbers(
+      static_cast<uint32_t*>(std::calloc(atoms, sizeof(uint32_t))), &std::free);
+  if (!numbers) throw std::bad_alloc();
+  uint32_t count = 0;
+  auto node = [&](Atom id) {
+    uint32_t& number = numbers.get()[id.index()];
+    if (number == 0) number = ++count;
+    return number - 1;
   };
   std::vector<uint32_t> subjects(positions.size()), objects(positions.size());
   for (size_t k = 0; k < positions.size(); ++k) {
@@ -31,7 +42,6 @@ bool closeNoCycle(const std::vector<Relation>& relations,
     objects[k] = node(r.object);
     if (subjects[k] == objects[k]) return false;
   }
-  size_t count = nodes.size();
   std::vector<uint32_t> start(count + 1, 0), entering(count, 0);
   for (size_t k = 0; k < positions.size(); ++k) {
     ++start[subjects[k] + 1];

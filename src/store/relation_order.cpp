@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "core/worker_pool.h"
+#include "store/atom_fetch.h"
 #include "store/relations_file.h"
 
 namespace vetkar {
@@ -19,16 +20,48 @@ int compareTriple(const Relation& r, std::string_view subject,
   return compareBytes(r.object, object);
 }
 
-bool before(const Relation& a, const Relation& b) {
-  return compareRelations(a, b) < 0;
-}
-
 // Whether relations[i - 1] comes before relations[i] for every i in
 // (first, last].
 bool ascending(const std::vector<Relation>& relations, size_t first,
                size_t last) {
-  for (size_t i = first + 1; i <= last; ++i)
-    if (!before(relations[i - 1], relations[i])) return false;
+  // Neighbours mostly share subject and verb, and then their objects'
+  // bytes decide: atoms that no neighbour uses, in no cache. They are
+  // fetched some relations ahead, and the views of a group are taken in one
+  // tight pass before any is compared.
+  constexpr size_t kGroup = 64, kAhead = 16;
+  std::string_view subjects[kGroup + 1], objects[kGroup + 1];
+  subjects[0] = relations[first].subject.view();
+  objects[0] = relations[first].object.view();
+  for (size_t start = first + 1; start <= last; start += kGroup) {
+    size_t count = std::min(kGroup, last + 1 - start);
+    for (size_t k = 0; k < count; ++k) {
+      size_t at = start + k;
+      if (at + 2 * kAhead <= last) {
+        fetchAtomPlace(relations[at + 2 * kAhead].subject);
+        fetchAtomPlace(relations[at + 2 * kAhead].object);
+      }
+      if (at + kAhead <= last) {
+        fetchAtomBytes(relations[at + kAhead].subject);
+        fetchAtomBytes(relations[at + kAhead].object);
+      }
+      subjects[k + 1] = relations[at].subject.view();
+      objects[k + 1] = relations[at].object.view();
+    }
+    for (size_t k = 0; k < count; ++k) {
+      const Relation& a = relations[start + k - 1];
+      const Relation& b = relations[start + k];
+      int c;
+      if (a.subject != b.subject)
+        c = compareBytes(subjects[k], subjects[k + 1]);
+      else if (a.verb != b.verb)
+        c = compareBytes(a.verb, b.verb);
+      else
+        c = a.object == b.object ? 0 : compareBytes(objects[k], objects[k + 1]);
+      if (c >= 0) return false;
+    }
+    subjects[0] = subjects[count];
+    objects[0] = objects[count];
+  }
   return true;
 }
 
@@ -59,6 +92,73 @@ bool inSavedOrder(const std::vector<Relation>& relations, unsigned threads) {
       sorted.store(false, std::memory_order_relaxed);
   });
   return sorted.load();
+}
+
+std::vector<Relation> normalizeChangedRelations(
+    std::vector<Relation> relations, const std::vector<uint32_t>& changed) {
+  if (changed.empty()) return relations;
+  size_t size = relations.size(), count = changed.size();
+  // The changed relations, taken out. Of the others, those before
+  // changed[i] in the list number changed[i] - i: an unchanged relation
+  // with the same triple goes before this one exactly when it is among
+  // them, as a stable sort orders the two.
+  struct Moved {
+    Relation relation;
+    size_t before;
+  };
+  std::vector<Moved> moved(count);
+  for (size_t i = 0; i < count; ++i)
+    moved[i] = {relations[changed[i]], changed[i] - i};
+  size_t kept = changed[0];
+  for (size_t i = changed[0], next = 0; i < size; ++i) {
+    if (next < count && changed[next] == i)
+      ++next;
+    else
+      relations[kept++] = relations[i];
+  }
+  // The others keep their saved order, so each changed one finds its place
+  // among them by binary search.
+  std::stable_sort(moved.begin(), moved.end(),
+                   [](const Moved& a, const Moved& b) {
+                     return compareRelations(a.relation, b.relation) < 0;
+                   });
+  std::vector<size_t> places(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Moved& m = moved[i];
+    size_t low = 0, high = kept;
+    while (low < high) {
+      size_t middle = low + (high - low) / 2;
+      int c = compareRelations(relations[middle], m.relation);
+      if (c < 0 || (c == 0 && middle < m.before))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    places[i] = low;
+  }
+  // From the back, every unchanged relation moves once, to make room for
+  // the changed ones after it.
+  size_t end = kept;
+  for (size_t i = count; i-- > 0;) {
+    std::move_backward(
+        relations.begin() + static_cast<std::ptrdiff_t>(places[i]),
+        relations.begin() + static_cast<std::ptrdiff_t>(end),
+        relations.begin() + static_cast<std::ptrdiff_t>(end + i + 1));
+    relations[places[i] + i] = moved[i].relation;
+    end = places[i];
+  }
+  // Identical triples now stand together.
+  size_t last = 0;
+  for (size_t i = 1; i < size; ++i) {
+    if (sameTriple(relations[last], relations[i])) {
+      if (relations[last].note.empty())
+        relations[last].note = relations[i].note;
+      continue;
+    }
+    if (++last != i) relations[last] = relations[i];
+  }
+  relations.resize(last + 1);
+  return relations;
 }
 
 size_t triplePosition(const std::vector<Relation>& relations,

@@ -9,6 +9,7 @@
 // callers take the slower way that works for any list.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +23,15 @@ namespace vetkar {
 bool inSavedOrder(const std::vector<Relation>& relations);
 // The same on at most `threads` threads, each taking a few pieces.
 bool inSavedOrder(const std::vector<Relation>& relations, unsigned threads);
+
+// What normalizeRelations makes of a list that was in saved order before
+// the relations at the positions `changed` (ascending) were changed: sorted
+// stably by triple, identical triples collapsed into the first, which takes
+// the first non-empty note among them. Only the changed relations are
+// sorted; each finds its place among the others by binary search, and the
+// list is rearranged where it lies.
+std::vector<Relation> normalizeChangedRelations(
+    std::vector<Relation> relations, const std::vector<uint32_t>& changed);
 
 // For a list in saved order: the position of the relation with this triple,
 // or where it would be inserted to keep the order.

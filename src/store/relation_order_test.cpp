@@ -57,32 +57,85 @@ TEST(RelationOrder, SavedOrderMeansAscendingTriplesWithoutRepeats) {
 
 TEST(RelationOrder, ThreadsSharingTheCheckMissNoPair) {
   // One pair out of order at every place, for several numbers of threads:
-  // the pieces' edges are among the places.
-  Relations relations;
-  for (int i = 0; i < 150; ++i)
-    relations.push_back({"s" + std::to_string(1000 + i), "uses", "o", ""});
-  for (unsigned threads : {1u, 2u, 3u, 7u}) {
-    ASSERT_TRUE(inSavedOrder(relations, threads));
-    for (size_t place = 1; place < relations.size(); ++place) {
-      std::swap(relations[place - 1], relations[place]);
-      EXPECT_FALSE(inSavedOrder(relations, threads))
-          << threads << " threads, swapped at " << place;
-      // An equal neighbour breaks the order as well.
-      std::swap(relations[place - 1], relations[place]);
-      Relation held = relations[place];
-      relations[place] = relations[place - 1];
-      EXPECT_FALSE(inSavedOrder(relations, threads))
-          << threads << " threads, repeated at " << place;
-      relations[place] = held;
-    }
+  // the pieces' edges are among the places. Once with the subjects
+  // deciding, once with the objects of one subject and verb.
+  Relations bySubject, byObject;
+  for (int i = 0; i < 150; ++i) {
+    bySubject.push_back({"s" + std::to_string(1000 + i), "uses", "o", ""});
+    byObject.push_back({"s", "uses", "o" + std::to_string(1000 + i), ""});
   }
+  for (Relations relations : {bySubject, byObject})
+    for (unsigned threads : {1u, 2u, 3u, 7u}) {
+      ASSERT_TRUE(inSavedOrder(relations, threads));
+      for (size_t place = 1; place < relations.size(); ++place) {
+        std::swap(relations[place - 1], relations[place]);
+        EXPECT_FALSE(inSavedOrder(relations, threads))
+            << threads << " threads, swapped at " << place;
+        // An equal neighbour breaks the order as well.
+        std::swap(relations[place - 1], relations[place]);
+        Relation held = relations[place];
+        relations[place] = relations[place - 1];
+        EXPECT_FALSE(inSavedOrder(relations, threads))
+            << threads << " threads, repeated at " << place;
+        relations[place] = held;
+      }
+    }
   // A list long enough to be shared out by default.
-  relations.clear();
+  Relations relations;
   for (int i = 0; i < 200000; ++i)
     relations.push_back({"s" + std::to_string(1000000 + i), "uses", "o", ""});
   EXPECT_TRUE(inSavedOrder(relations));
   std::swap(relations[150000], relations[150001]);
   EXPECT_FALSE(inSavedOrder(relations));
+}
+
+// Against a plain stable sort and collapse, on saved lists with a few
+// relations changed: onto a neighbour's triple or a far one, onto a triple
+// of another changed one, with and without notes, at the ends.
+TEST(RelationOrder, NormalizingAFewChangesAgreesWithAStableSort) {
+  std::mt19937 random(17);
+  auto letter = [&](int count) {
+    return std::string(1, static_cast<char>('a' + random() % count));
+  };
+  auto less = [](const Relation& a, const Relation& b) {
+    return compareRelations(a, b) < 0;
+  };
+  for (int round = 0; round < 500; ++round) {
+    Relations input;
+    size_t size = 1 + random() % 30;
+    for (size_t i = 0; i < size; ++i)
+      input.push_back({letter(5) + letter(3), random() % 2 ? "uses" : "owns",
+                       letter(3), random() % 3 ? "" : "n" + std::to_string(i)});
+    input = normalizeRelations(input);
+    std::vector<uint32_t> changed;
+    for (uint32_t i = 0; i < input.size(); ++i) {
+      if (random() % 4 != 0) continue;
+      changed.push_back(i);
+      switch (random() % 3) {
+        case 0:
+          input[i].subject = letter(6) + letter(3);
+          break;
+        case 1:
+          input[i] = input[random() % input.size()];
+          input[i].note = random() % 2 ? "" : "m" + std::to_string(i);
+          break;
+        default:
+          input[i].object = letter(4);
+      }
+    }
+    Relations expected = input;
+    std::stable_sort(expected.begin(), expected.end(), less);
+    Relations collapsed;
+    for (const Relation& r : expected) {
+      if (!collapsed.empty() && sameTriple(collapsed.back(), r)) {
+        if (collapsed.back().note.empty()) collapsed.back().note = r.note;
+      } else {
+        collapsed.push_back(r);
+      }
+    }
+    EXPECT_EQ(normalizeChangedRelations(input, changed), collapsed)
+        << "round " << round;
+  }
 }
 
 TEST(RelationOrder, BinarySearchesFindTriplesAndNeighbours) {

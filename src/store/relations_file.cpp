@@ -379,22 +379,6 @@ std::vector<Relation> normalizeRelations(std::vector<Relation> relations) {
   return sortedAndCollapsed(std::move(relations), std::move(order));
 }
 
-std::vector<Relation> normalizeChangedRelations(
-    std::vector<Relation> relations, const std::vector<uint32_t>& changed) {
-  if (changed.empty()) return relations;
-  std::vector<uint32_t> run;
-  run.reserve(relations.size() - changed.size());
-  size_t next = 0;
-  for (uint32_t i = 0; i < relations.size(); ++i) {
-    if (next < changed.size() && changed[next] == i)
-      ++next;
-    else
-      run.push_back(i);
-  }
-  std::vector<uint32_t> order = mergedOrder(relations, run, changed);
-  return sortedAndCollapsed(std::move(relations), std::move(order));
-}
-
 const Relation* findDroppedNote(const std::vector<Relation>& relations) {
   // A triple that stands once has only its own note.
   if (inSavedOrder(relations)) return nullptr;
@@ -427,71 +411,6 @@ const Relation* findDroppedNote(const std::vector<Relation>& relations) {
     if (dropped(r, k > 0 && sameTriple(relations[order[k - 1]], r))) return &r;
   }
   return nullptr;
-}
-
-namespace {
-
-void appendLines(const std::vector<Relation>& relations, size_t first,
-                 size_t last, std::string& block) {
-  for (size_t i = first; i < last; ++i) {
-    const Relation& r = relations[i];
-    block += r.subject;
-    block += '\t';
-    block += r.verb;
-    block += '\t';
-    block += r.object;
-    if (!r.note.empty()) {
-      block += '\t';
-      block += r.note;
-    }
-    block += '\n';
-  }
-}
-
-}  // namespace
-
-void writeRelationLines(const std::vector<Relation>& relations,
-                        const platform::AppendBytes& append) {
-  writeRelationLines(relations, append, loadingThreads());
-}
-
-void writeRelationLines(const std::vector<Relation>& relations,
-                        const platform::AppendBytes& append, unsigned threads) {
-  // A few hundred kilobytes of lines each.
-  constexpr size_t kPiece = 8192;
-  size_t pieces = (relations.size() + kPiece - 1) / kPiece;
-  threads = static_cast<unsigned>(std::min<size_t>(threads, pieces));
-  if (threads <= 1) {
-    std::string block;
-    for (size_t first = 0; first < relations.size(); first += kPiece) {
-      block.clear();
-      appendLines(relations, first, std::min(first + kPiece, relations.size()),
-                  block);
-      append(block);
-    }
-    return;
-  }
-  // The threads format a round of pieces, one each, which are then handed
-  // on in order; the text in hand never exceeds a round.
-  WorkerPool pool(threads);
-  size_t round = threads;
-  std::vector<std::string> blocks(round);
-  for (size_t start = 0; start < pieces; start += round) {
-    size_t count = std::min(round, pieces - start);
-    pool.run(count, [&](size_t k, unsigned) {
-      size_t first = (start + k) * kPiece;
-      blocks[k].clear();
-      appendLines(relations, first, std::min(first + kPiece, relations.size()),
-                  blocks[k]);
-    });
-    for (size_t k = 0; k < count; ++k) append(blocks[k]);
-  }
-}
-
-std::string formatRelations(const std::vector<Relation>& relations) {
-  std::string text;
-  writeRelationLines(relations, [&](std::string_view block) { text += block; });
-  return text;
 }
 
 void saveRelations(Store& store, FileChange& change, RelationsOrder order) {

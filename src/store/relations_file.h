@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "platform/platform.h"
 #include "store/file_change.h"
+#include "store/relation_lines.h"
 
 namespace vetkar {
 
@@ -78,26 +79,10 @@ std::vector<uint32_t> sortedPositions(const std::vector<Relation>& relations);
 // the first non-empty note among them. Works inside the list it is given.
 std::vector<Relation> normalizeRelations(std::vector<Relation> relations);
 
-// normalizeRelations for a list that was in saved order before the
-// relations at the positions `changed` (ascending) were changed: only those
-// are sorted, then merged in among the others.
-std::vector<Relation> normalizeChangedRelations(
-    std::vector<Relation> relations, const std::vector<uint32_t>& changed);
-
 // A relation whose note normalizeRelations would drop: one whose triple
 // stands earlier in the list with another non-empty note, or nullptr. Git's
 // line merge can leave such a pair behind.
 const Relation* findDroppedNote(const std::vector<Relation>& relations);
-
-// The lines of relations.tsv for the relations, handed to `append` in blocks
-// of a few hundred kilobytes, formatted on loadingThreads() threads.
-void writeRelationLines(const std::vector<Relation>& relations,
-                        const platform::AppendBytes& append);
-// The same on `threads` threads; the blocks are the same for any number.
-void writeRelationLines(const std::vector<Relation>& relations,
-                        const platform::AppendBytes& append, unsigned threads);
-// The same lines as one text.
-std::string formatRelations(const std::vector<Relation>& relations);
 
 // What a command knows of the Store's relations when it saves them: that
 // they are still in saved order (see store/relation_order.h) saves the pass

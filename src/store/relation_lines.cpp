@@ -1,0 +1,201 @@
+#include "store/relation_lines.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string_view>
+
+#include "core/worker_pool.h"
+#include "store/atom_fetch.h"
+
+namespace vetkar {
+
+namespace {
+
+// Relations a block holds: a few hundred kilobytes of lines.
+constexpr size_t kPiece = 8192;
+
+// Appends the lines of relations [first, last) to `block`. An object or a
+// note is mostly an atom used by no neighbour, whose bytes are in no cache:
+// they are fetched some relations ahead, and the views of a group are taken
+// in one tight pass before any is copied.
+void appendLines(const std::vector<Relation>& relations, size_t first,
+                 size_t last, std::string& block) {
+  constexpr size_t kGroup = 64, kAhead = 16;
+  std::string_view fields[kGroup][4];
+  for (size_t start = first; start < last; start += kGroup) {
+    size_t count = std::min(kGroup, last - start);
+    size_t bytes = 0;
+    for (size_t k = 0; k < count; ++k) {
+      size_t at = start + k;
+      if (at + 2 * kAhead < last) {
+        const Relation& ahead = relations[at + 2 * kAhead];
+        fetchAtomPlace(ahead.subject);
+        fetchAtomPlace(ahead.object);
+        fetchAtomPlace(ahead.note);
+      }
+      if (at + kAhead < last) {
+        const Relation& ahead = relations[at + kAhead];
+        fetchAtomBytes(ahead.subject);
+        fetchAtomBytes(ahead.object);
+        fetchAtomBytes(ahead.note);
+      }
+      const Relation& r = relations[at];
+      std::string_view* line = fields[k];
+      line[0] = r.subject.view();
+      line[1] = r.verb.view();
+      line[2] = r.object.view();
+      line[3] = r.note.view();
+      bytes += line[0].size() + line[1].size() + line[2].size() + 3 +
+               (line[3].empty() ? 0 : line[3].size() + 1);
+    }
+    size_t at = block.size();
+    block.resize(at + bytes);
+    char* out = block.data() + at;
+    auto put = [&out](std::string_view text) {
+      std::memcpy(out, text.data(), text.size());
+      out += text.size();
+    };
+    for (size_t k = 0; k < count; ++k) {
+      const std::string_view* line = fields[k];
+      put(line[0]);
+      *out++ = '\t';
+      put(line[1]);
+      *out++ = '\t';
+      put(line[2]);
+      if (!line[3].empty()) {
+        *out++ = '\t';
+        put(line[3]);
+      }
+      *out++ = '\n';
+    }
+  }
+}
+
+void appendPiece(const std::vector<Relation>& relations, size_t piece,
+                 std::string& block) {
+  block.clear();
+  size_t first = piece * kPiece;
+  appendLines(relations, first, std::min(first + kPiece, relations.size()),
+              block);
+}
+
+// The blocks of several threads, handed on in order by one of them. Each
+// thread takes the next piece as soon as it is free, and the one that hands
+// the blocks on formats too while the block it waits for is not done: no
+// thread waits for a whole round of others, which on a busy machine would
+// wait for the slowest of them every round. At most `window` blocks are in
+// hand at once.
+class Relay {
+ public:
+  Relay(const std::vector<Relation>& relations, size_t pieces, size_t window)
+      : relations_(relations),
+        pieces_(pieces),
+        blocks_(window),
+        done_(window, false) {}
+
+  void handOn(const platform::AppendBytes& append) {
+    try {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (written_ < pieces_) {
+        size_t slot = written_ % blocks_.size();
+        if (done_[slot]) {
+          lock.unlock();
+          append(blocks_[slot]);
+          lock.lock();
+          done_[slot] = false;
+          ++written_;
+          changed_.notify_all();
+        } else if (!formatNext(lock)) {
+          if (failed_) return;
+          changed_.wait(lock);
+        }
+      }
+    } catch (...) {
+      fail();
+      throw;
+    }
+  }
+
+  void format() {
+    try {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (claimed_ < pieces_ && !failed_)
+        if (!formatNext(lock)) changed_.wait(lock);
+    } catch (...) {
+      fail();
+      throw;
+    }
+  }
+
+ private:
+  // With the lock held: formats the next piece when its slot is free, and
+  // says whether it did.
+  bool formatNext(std::unique_lock<std::mutex>& lock) {
+    if (failed_ || claimed_ >= pieces_ || claimed_ >= written_ + blocks_.size())
+      return false;
+    size_t piece = claimed_++;
+    size_t slot = piece % blocks_.size();
+    lock.unlock();
+    appendPiece(relations_, piece, blocks_[slot]);
+    lock.lock();
+    done_[slot] = true;
+    changed_.notify_all();
+    return true;
+  }
+
+  void fail() noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
+    changed_.notify_all();
+  }
+
+  const std::vector<Relation>& relations_;
+  const size_t pieces_;
+  std::vector<std::string> blocks_;
+  std::vector<bool> done_;  // slot k holds a block not yet handed on
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t claimed_ = 0;  // pieces taken for formatting
+  size_t written_ = 0;  // pieces handed on
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const platform::AppendBytes& append) {
+  writeRelationLines(relations, append, loadingThreads());
+}
+
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const platform::AppendBytes& append, unsigned threads) {
+  size_t pieces = (relations.size() + kPiece - 1) / kPiece;
+  threads = static_cast<unsigned>(std::min<size_t>(threads, pieces));
+  if (threads <= 1) {
+    std::string block;
+    for (size_t piece = 0; piece < pieces; ++piece) {
+      appendPiece(relations, piece, block);
+      append(block);
+    }
+    return;
+  }
+  Relay relay(relations, pieces, 2 * size_t{threads});
+  WorkerPool pool(threads);
+  pool.run(threads, [&](size_t task, unsigned) {
+    if (task == 0)
+      relay.handOn(append);
+    else
+      relay.format();
+  });
+}
+
+std::string formatRelations(const std::vector<Relation>& relations) {
+  std::string text;
+  writeRelationLines(relations, [&](std::string_view block) { text += block; });
+  return text;
+}
+
+}  // namespace vetkar

@@ -1,0 +1,93 @@
+#include "store/relation_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vetkar {
+namespace {
+
+std::vector<Relation> manyRelations(int count) {
+  std::vector<Relation> relations;
+  for (int i = 0; i < count; ++i)
+    relations.push_back({"s" + std::to_string(i / 3), i % 2 ? "uses" : "owns",
+                         "o" + std::to_string(i),
+                         i % 4 == 0 ? "note " + std::to_string(i) : ""});
+  return relations;
+}
+
+// Every field of every line, including an empty note, which drops its tab.
+TEST(RelationLines, EachLineHoldsItsFieldsAndANoteOnlyWhenSet) {
+  struct Case {
+    Relation relation;
+    std::string line;
+  } cases[] = {
+      {{"a", "uses", "b", ""}, "a\tuses\tb\n"},
+      {{"a", "uses", "b", "why"}, "a\tuses\tb\twhy\n"},
+      {{"x y", "part-of", "z", "two words"}, "x y\tpart-of\tz\ttwo words\n"},
+  };
+  std::vector<Relation> relations;
+  std::string expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(formatRelations({c.relation}), c.line);
+    relations.push_back(c.relation);
+    expected += c.line;
+  }
+  EXPECT_EQ(formatRelations(relations), expected);
+}
+
+// The blocks reach the file in order whichever thread formats them, the
+// same blocks on any number of threads, with more blocks than two or three
+// threads hold at once.
+TEST(RelationLines, BlocksComeInOrderOnAnyNumberOfThreads) {
+  std::vector<Relation> relations = manyRelations(100003);
+  std::string expected;
+  for (const Relation& r : relations) expected += formatRelations({r});
+  auto blocksOn = [&](unsigned threads) {
+    std::vector<std::string> blocks;
+    writeRelationLines(
+        relations, [&](std::string_view block) { blocks.emplace_back(block); },
+        threads);
+    return blocks;
+  };
+  std::vector<std::string> one = blocksOn(1);
+  EXPECT_GT(one.size(), 6u);
+  std::string text;
+  for (const std::string& block : one) {
+    EXPECT_EQ(block.back(), '\n');
+    text += block;
+  }
+  EXPECT_EQ(text, expected);
+  for (unsigned threads : {2u, 3u, 5u, 16u})
+    EXPECT_EQ(blocksOn(threads), one) << threads << " threads";
+}
+
+// A write that fails part-way (a full disk) raises its own error and stops
+// the others, on one thread and on several.
+TEST(RelationLines, AFailedAppendRaisesAndStopsTheOtherThreads) {
+  std::vector<Relation> relations = manyRelations(100003);
+  for (unsigned threads : {1u, 2u, 3u, 16u}) {
+    for (size_t failAt : {size_t{0}, size_t{3}}) {
+      size_t calls = 0;
+      auto append = [&](std::string_view) {
+        if (calls++ == failAt) throw IoError("relations.tsv: full");
+      };
+      EXPECT_THROW(writeRelationLines(relations, append, threads), IoError)
+          << threads << " threads, failing at block " << failAt;
+      EXPECT_EQ(calls, failAt + 1) << threads << " threads";
+    }
+  }
+}
+
+TEST(RelationLines, NoRelationsGiveNoBlock) {
+  for (unsigned threads : {1u, 4u}) {
+    size_t blocks = 0;
+    writeRelationLines(
+        {}, [&](std::string_view) { ++blocks; }, threads);
+    EXPECT_EQ(blocks, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vetkar
