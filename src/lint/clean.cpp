@@ -75,10 +75,11 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
     return std::max(ends.subject[i], ends.object[i]);
   };
   std::vector<uint8_t> isRelatesTo(relations.size(), 0);
+  const Atom relatesTo = kRelatesTo;
   forEachPiece(pool, relations.size(), kCleanPiece,
                [&](size_t, size_t first, size_t last) {
                  for (size_t i = first; i < last; ++i)
-                   isRelatesTo[i] = relations[i].verb == kRelatesTo;
+                   isRelatesTo[i] = relations[i].verb == relatesTo;
                });
   std::vector<uint32_t> start(ids + 1, 0);
   size_t typedCount = 0;
@@ -162,7 +163,8 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
 void dropImpliedPartOf(NumberedRelations& list,
                        std::vector<std::string>& lines) {
   std::vector<Relation>& relations = list.relations;
-  auto isPartOf = [](const Relation& r) { return r.verb == kPartOf; };
+  const Atom partOf = kPartOf;
+  auto isPartOf = [partOf](const Relation& r) { return r.verb == partOf; };
   RelationGraph graph(relations, isPartOf);
   size_t nodes = graph.nodeCount();
   if (nodes == 0) return;
@@ -393,12 +395,16 @@ std::vector<std::string> lintCleanChanges(Store& store) {
   return lintCleanChanges(store, pool, nullptr);
 }
 
-std::vector<std::string> lintCleanChanges(
-    Store& store, WorkerPool& pool, std::optional<RelationEnds>* endsAfter) {
+std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
+                                          CleanCarry* after) {
   // Duplicates with two notes are fine going in: a pass may remove one of
   // them, and says so. Only what is left when saving must not lose a note.
   requireNoMalformedLines(store);
   std::vector<std::string> lines;
+  // A list in saved order, as every save leaves it, stays so: the passes
+  // only remove relations and append notes. Knowing it spares the save its
+  // sort and the report its search for duplicates.
+  const bool savedOrder = sortedWithoutTwins(store.relations, pool);
   // Both passes work inside the Store's list (a copy would double the
   // largest thing in memory) and only ever remove relations, moving a note
   // onto another just when they remove one.
@@ -411,14 +417,20 @@ std::vector<std::string> lintCleanChanges(
   size_t ids = numberEveryId(index, store.relations, list.ends);
   dropCoveredRelatesTo(list, ids, lines, pool);
   dropImpliedPartOf(list, lines);
+  const bool changed = store.relations.size() != before;
   // Finding the ends again after the clean-up costs as much as the first
   // time; when saving leaves the list as it is, they are carried over.
-  bool stays =
-      store.relations.size() == before ||
-      (endsAfter != nullptr && sortedWithoutTwins(store.relations, pool));
-  if (store.relations.size() != before) {
-    requireNoDroppedNote(store.relations);
-    saveRelations(store, change);
+  const bool sortedAfter =
+      savedOrder || (after != nullptr && changed &&
+                     sortedWithoutTwins(store.relations, pool));
+  const bool stays = !changed || sortedAfter;
+  if (changed) {
+    if (sortedAfter) {
+      saveRelations(store, change, RelationsOrder::saved);
+    } else {
+      requireNoDroppedNote(store.relations);
+      saveRelations(store, change);
+    }
   }
   // The save sorts the list and folds identical triples, so the ends no
   // longer line up with it; they still name the same ids, which is all the
@@ -426,7 +438,10 @@ std::vector<std::string> lintCleanChanges(
   std::vector<uint8_t> removed =
       dropUnreferencedTombstones(store, index, list.ends, lines, change);
   change.commit();
-  if (endsAfter != nullptr && stays) {
+  if (after == nullptr) return lines;
+  // A list that was saved is in saved order whichever way it went.
+  after->savedOrder = sortedAfter || changed;
+  if (stays) {
     // An entity's new position leaves out the ones removed before it; no
     // relation names a removed one, and an id without an entity is none.
     std::vector<uint32_t> moved(index.size());
@@ -438,7 +453,7 @@ std::vector<std::string> lintCleanChanges(
     for (std::vector<uint32_t>* side : {&list.ends.subject, &list.ends.object})
       for (uint32_t& number : *side)
         number = number < moved.size() ? moved[number] : EntityIndex::kNone;
-    *endsAfter = std::move(list.ends);
+    after->ends = std::move(list.ends);
   }
   return lines;
 }

@@ -22,11 +22,17 @@ std::string lintClean(Store& store);
 
 // lintClean's changes, one line each; none when there was nothing to clean.
 std::vector<std::string> lintCleanChanges(Store& store);
-// The same on the pool's threads. When `endsAfter` is given and cheap to
-// have, it is set to the ends of the cleaned store.relations in an index of
-// the cleaned store.entities; else it is left empty.
-std::vector<std::string> lintCleanChanges(
-    Store& store, WorkerPool& pool, std::optional<RelationEnds>* endsAfter);
+// What the clean-up knows of the data it leaves, for the report after it.
+struct CleanCarry {
+  // The ends of the cleaned store.relations in an index of the cleaned
+  // store.entities, when they were cheap to have.
+  std::optional<RelationEnds> ends;
+  // Whether every relation's triple is known to come after the one before.
+  bool savedOrder = false;
+};
+// The same on the pool's threads; `after`, when given, is filled in.
+std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
+                                          CleanCarry* after);
 std::string formatCleanChanges(const std::vector<std::string>& changes);
 
 }  // namespace vetkar

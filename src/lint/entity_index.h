@@ -15,8 +15,10 @@
 
 namespace vetkar {
 
-// The entities of a map by position (the map's order) and by id. The map
-// must outlive the index unchanged.
+// The entities of a map by position (the map's order), found by id, with
+// what the passes ask of every relation's ends kept beside them in arrays,
+// so that a million relations read a few bytes each instead of an entity
+// scattered through memory. The map must outlive the index unchanged.
 class EntityIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -27,19 +29,24 @@ class EntityIndex {
   const Entity& operator[](uint32_t position) const {
     return *entities_[position];
   }
-  // The position of the entity with this id, or kNone.
-  uint32_t find(std::string_view id) const;
+  // The position of the entity with this id, or kNone. Any text is taken
+  // (it becomes an atom); one from a relation is found in one array read.
+  uint32_t find(Atom id) const {
+    return id.index() < byAtom_.size() ? byAtom_[id.index()] : kNone;
+  }
+
+  bool isTombstone(uint32_t position) const {
+    return tombstone_[position] != 0;
+  }
+  Atom type(uint32_t position) const { return types_[position]; }
 
  private:
-  // Open addressing with linear probing, at most half full; each entry is a
-  // position, the hash's high half beside it turns most other ids away
-  // without reading the entity.
-  struct Entry {
-    uint32_t position = kNone;
-    uint32_t tag = 0;
-  };
   std::vector<const Entity*> entities_;
-  std::vector<Entry> table_;
+  std::vector<uint8_t> tombstone_;
+  std::vector<Atom> types_;
+  // Positions by Atom::index(): only looked up, never walked, so no order
+  // comes from an atom's number.
+  std::vector<uint32_t> byAtom_;
 };
 
 // For every relation, the position of its subject and of its object in the

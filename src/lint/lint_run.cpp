@@ -1,6 +1,5 @@
 #include "lint/lint_run.h"
 
-#include <optional>
 #include <utility>
 
 #include "core/chunks.h"
@@ -15,7 +14,7 @@ namespace vetkar {
 LintRun runLint(Store& store, bool clean, bool suggest) {
   LintRun run;
   WorkerPool& pool = sharedPool();
-  std::optional<RelationEnds> carried;
+  CleanCarry carried;
   if (clean) {
     run.cleaned = true;
     run.changes = lintCleanChanges(store, pool, &carried);
@@ -23,9 +22,9 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
   // The report and the suggestions share one index of the data as the
   // clean-up left it.
   EntityIndex index(store.entities, pool);
-  RelationEnds ends =
-      carried ? std::move(*carried) : findEnds(index, store.relations, pool);
-  run.report = lintReport(store, index, ends, pool);
+  RelationEnds ends = carried.ends ? std::move(*carried.ends)
+                                   : findEnds(index, store.relations, pool);
+  run.report = lintReport(store, index, ends, pool, carried.savedOrder);
   if (suggest) {
     run.suggested = true;
     run.suggestions = lintSuggestions(store, index, ends, pool);

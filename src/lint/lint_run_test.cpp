@@ -38,6 +38,18 @@ TEST_F(LintRunTest, ReportAfterTheCleanUpIsTheReportOfTheCleanedDirectory) {
        "a\tpart-of\tc\n"
        "a\tpart-of\td\n"
        "a\tuses\tb\n"},
+      // Nothing for the passes to drop, so relations.tsv is not saved and
+      // its duplicates are still there to report.
+      {"sorted twins, kept",
+       "a\tuses\tb\n"
+       "a\tuses\tb\n"
+       "c\tpart-of\td\n"
+       "g\tuses\tt2\n"},
+      {"unsorted twins, kept",
+       "g\tuses\tt2\n"
+       "a\tuses\tb\n"
+       "c\tpart-of\td\n"
+       "a\tuses\tb\n"},
   };
   auto entity = [&](const std::string& id, const std::string& redirect) {
     write("entities/" + id + ".md",
@@ -67,6 +79,11 @@ TEST_F(LintRunTest, ReportAfterTheCleanUpIsTheReportOfTheCleanedDirectory) {
     EXPECT_EQ(cleaned.report.text, again.report.text) << c.name;
     EXPECT_EQ(cleaned.suggestions, again.suggestions) << c.name;
     EXPECT_NE(cleaned.report.text.find("orphan entity: f"), std::string::npos)
+        << c.name << "\n"
+        << cleaned.report.text;
+    EXPECT_EQ(cleaned.report.text.find("duplicate relation: a uses b") !=
+                  std::string::npos,
+              c.name.ends_with("kept"))
         << c.name << "\n"
         << cleaned.report.text;
   }

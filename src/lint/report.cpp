@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -68,8 +67,8 @@ bool everyAcyclicVerbIsAcyclic(
         pieceAcyclic) {
   // An entity's node is its position; an id without one gets a number
   // after them.
-  std::unordered_map<std::string_view, uint32_t> others;
-  auto node = [&](uint32_t position, std::string_view id) {
+  std::unordered_map<Atom, uint32_t> others;
+  auto node = [&](uint32_t position, Atom id) {
     if (position != EntityIndex::kNone) return position;
     return others
         .try_emplace(id, static_cast<uint32_t>(index.size() + others.size()))
@@ -84,6 +83,41 @@ bool everyAcyclicVerbIsAcyclic(
     if (!isAcyclic(index.size() + others.size(), edges)) return false;
   }
   return true;
+}
+
+// A name that finds a declared verb, with what the domain and range
+// check needs of it as atoms: a million relations then compare integers.
+struct KnownVerb {
+  Atom name;
+  VerbMatch match;
+  bool fromAny, toAny;
+  Atom from, to;
+  // Whether ends of these types pass the check that domainRangeProblem
+  // makes; only a relation that fails it has the message made.
+  bool fits(Atom subjectType, Atom objectType) const {
+    auto fromFits = [&](Atom type) { return fromAny || type == from; };
+    auto toFits = [&](Atom type) { return toAny || type == to; };
+    if (fromFits(subjectType) && toFits(objectType)) return true;
+    return match.verb->symmetric && fromFits(objectType) && toFits(subjectType);
+  }
+};
+
+// Every name findVerb knows: a verb's own name before any inverse name, and
+// of two verbs with one name the first.
+std::vector<KnownVerb> knownVerbs(const std::vector<VerbDecl>& verbs) {
+  std::vector<KnownVerb> known;
+  auto add = [&](const std::string& name, const VerbDecl& verb,
+                 bool viaInverse) {
+    if (name.empty()) return;
+    Atom atom = name;
+    for (const KnownVerb& k : known)
+      if (k.name == atom) return;
+    known.push_back({atom, VerbMatch{&verb, viaInverse}, verb.from == kAnyType,
+                     verb.to == kAnyType, Atom(verb.from), Atom(verb.to)});
+  };
+  for (const VerbDecl& verb : verbs) add(verb.name, verb, false);
+  for (const VerbDecl& verb : verbs) add(verb.inverse, verb, true);
+  return known;
 }
 
 // The loader keeps a problem of one line as a message that starts with the
@@ -106,7 +140,8 @@ LintReport lintReport(const Store& store) {
 }
 
 LintReport lintReport(const Store& store, const EntityIndex& index,
-                      const RelationEnds& ends, WorkerPool& pool) {
+                      const RelationEnds& ends, WorkerPool& pool,
+                      bool savedOrder) {
   std::vector<LintFinding> errors, warnings;
   auto error = [&](std::string file, std::string text) {
     errors.push_back({std::move(file), std::move(text)});
@@ -130,13 +165,19 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
   // Each piece of the list keeps its own findings; joined in piece order
   // they are in list order, as one pass would give them.
   const std::vector<Relation>& relations = store.relations;
-  std::vector<uint8_t> duplicate = laterDuplicates(relations, pool);
+  std::vector<uint8_t> duplicate =
+      savedOrder ? std::vector<uint8_t>(relations.size(), 0)
+                 : laterDuplicates(relations, pool);
   size_t pieces = pieceCount(relations.size(), kReportPiece);
   std::vector<std::vector<LintFinding>> pieceErrors(pieces),
       pieceWarnings(pieces);
   // The relations of each verb that must not form a cycle, per piece.
   std::vector<std::array<std::vector<uint32_t>, kAcyclicVerbs.size()>>
       pieceAcyclic(pieces);
+  const std::vector<KnownVerb> known = knownVerbs(store.verbs);
+  std::array<Atom, kAcyclicVerbs.size()> acyclic;
+  for (size_t k = 0; k < kAcyclicVerbs.size(); ++k)
+    acyclic[k] = kAcyclicVerbs[k];
   forEachPiece(
       pool, relations.size(), kReportPiece,
       [&](size_t piece, size_t first, size_t last) {
@@ -146,30 +187,33 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
         auto warn = [&](std::string text) {
           pieceWarnings[piece].push_back({"relations.tsv", std::move(text)});
         };
-        // A lookup remembers the names it has seen, so each task has its own.
-        VerbLookup verbs(store.verbs);
+        // Neighbours mostly share their verb: the last one found is tried
+        // first.
+        const KnownVerb* lastKnown = nullptr;
+        auto verbOf = [&](Atom name) -> const KnownVerb* {
+          if (lastKnown != nullptr && lastKnown->name == name) return lastKnown;
+          for (const KnownVerb& verb : known)
+            if (verb.name == name) return lastKnown = &verb;
+          return nullptr;
+        };
         for (size_t i = first; i < last; ++i) {
           const Relation& r = relations[i];
-          for (size_t k = 0; k < kAcyclicVerbs.size(); ++k)
-            if (r.verb == kAcyclicVerbs[k])
+          for (size_t k = 0; k < acyclic.size(); ++k)
+            if (r.verb == acyclic[k])
               pieceAcyclic[piece][k].push_back(static_cast<uint32_t>(i));
-          const VerbMatch* match = verbs.find(r.verb);
-          if (!match) {
+          const KnownVerb* verb = verbOf(r.verb);
+          if (verb == nullptr) {
             error("unknown verb: " + relationText(r));
-          } else if (match->viaInverse) {
+          } else if (verb->match.viaInverse) {
             error("relation uses inverse verb name (store canonical '" +
-                  match->verb->name + "'): " + relationText(r));
+                  verb->match.verb->name + "'): " + relationText(r));
           }
-          auto entityAt = [&](uint32_t position) {
-            return position == EntityIndex::kNone ? nullptr : &index[position];
-          };
-          const Entity* subject = entityAt(ends.subject[i]);
-          const Entity* object = entityAt(ends.object[i]);
-          auto checkEnd = [&](std::string_view id, const Entity* entity) {
-            if (entity == nullptr)
+          const uint32_t subject = ends.subject[i], object = ends.object[i];
+          auto checkEnd = [&](Atom id, uint32_t position) {
+            if (position == EntityIndex::kNone)
               error("dangling id " + std::string(id) +
                     " in: " + relationText(r));
-            else if (isTombstone(*entity))
+            else if (index.isTombstone(position))
               warn("relation references merged tombstone " + std::string(id) +
                    ": " + relationText(r));
           };
@@ -177,14 +221,19 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
           checkEnd(r.object, object);
           if (r.subject == r.object) error("self relation: " + relationText(r));
           if (duplicate[i]) error("duplicate relation: " + relationText(r));
-          if (!match) continue;
-          if (!inStoredOrder(*match->verb, r.subject, r.object))
+          if (verb == nullptr) continue;
+          // Only a symmetric verb has an order to keep, and only then are
+          // the ids' bytes read.
+          if (verb->match.verb->symmetric &&
+              !inStoredOrder(*verb->match.verb, r.subject, r.object))
             error(
                 "non-canonical symmetric relation (subject must sort first): " +
                 relationText(r));
-          if (subject == nullptr || object == nullptr) continue;
-          std::string problem =
-              domainRangeProblem(r, *subject, *object, *match->verb);
+          if (subject == EntityIndex::kNone || object == EntityIndex::kNone)
+            continue;
+          if (verb->fits(index.type(subject), index.type(object))) continue;
+          std::string problem = domainRangeProblem(
+              r, index[subject], index[object], *verb->match.verb);
           if (!problem.empty()) warn(std::move(problem));
         }
       });
@@ -206,18 +255,21 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
     for (std::string& message : findCycles(store.relations))
       error("relations.tsv", std::move(message));
 
-  std::unordered_set<std::string_view> typeNames;
-  for (const TypeDecl& type : store.types) typeNames.insert(type.name);
+  std::vector<Atom> typeNames;
+  for (const TypeDecl& type : store.types) typeNames.push_back(type.name);
+  const Atom preference = kPreferenceType;
   for (uint32_t position = 0; position < index.size(); ++position) {
     const Entity& entity = index[position];
-    bool live = !isTombstone(entity);
+    const Atom type = index.type(position);
+    bool live = !index.isTombstone(position);
     auto entityFile = [&] { return "entities/" + entity.file + ".md"; };
-    if (live && entity.type != kPreferenceType && !referenced[position])
+    if (live && type != preference && !referenced[position])
       warn(entityFile(), "orphan entity: " + entity.id);
     if (entity.id != entity.file)
       warn(entityFile(), "entity id " + entity.id + " differs from filename " +
                              entity.file + ".md");
-    if (live && !typeNames.contains(entity.type))
+    if (live &&
+        std::find(typeNames.begin(), typeNames.end(), type) == typeNames.end())
       warn(entityFile(),
            "entity " + entity.id + " has type not in schema: " + entity.type);
   }

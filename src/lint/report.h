@@ -35,8 +35,10 @@ struct LintReport {
 // "<n> errors, <m> warnings" and has no line break after it.
 LintReport lintReport(const Store& store);
 // The same with the index, the ends of store.relations in it, and the
-// threads at hand.
+// threads at hand. `savedOrder` tells that every relation's triple is known
+// to come after the one before it (so none is a duplicate).
 LintReport lintReport(const Store& store, const EntityIndex& index,
-                      const RelationEnds& ends, WorkerPool& pool);
+                      const RelationEnds& ends, WorkerPool& pool,
+                      bool savedOrder = false);
 
 }  // namespace vetkar
