@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/text.h"
+#include "store/atom_fetch.h"
 #include "store/cycles.h"
 #include "store/entity_file.h"
 #include "store/relation_order.h"
@@ -49,8 +50,25 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
   // Positions, in the list without the dropped relations, of those that
   // changed.
   std::vector<uint32_t> changed;
+  auto isSymmetric = [&symmetric](Atom verb) {
+    return std::find(symmetric.begin(), symmetric.end(), verb) !=
+           symmetric.end();
+  };
+  // Ordering a symmetric relation's ends reads both ids' bytes, which are
+  // mostly in no cache: they are fetched some relations ahead.
+  constexpr size_t kAhead = 16;
   size_t kept = 0;
   for (size_t i = 0; i < relations.size(); ++i) {
+    if (i + 2 * kAhead < relations.size() &&
+        isSymmetric(relations[i + 2 * kAhead].verb)) {
+      fetchAtomPlace(relations[i + 2 * kAhead].subject);
+      fetchAtomPlace(relations[i + 2 * kAhead].object);
+    }
+    if (i + kAhead < relations.size() &&
+        isSymmetric(relations[i + kAhead].verb)) {
+      fetchAtomBytes(relations[i + kAhead].subject);
+      fetchAtomBytes(relations[i + kAhead].object);
+    }
     Relation& relation = relations[i];
     bool moved = false;
     if (relation.subject == fromAtom) {
@@ -63,8 +81,7 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
     }
     // Every symmetric relation is re-ordered, not only the rewritten ones, so
     // a hand-edited file comes out in canonical form.
-    if (std::find(symmetric.begin(), symmetric.end(), relation.verb) !=
-            symmetric.end() &&
+    if (isSymmetric(relation.verb) &&
         compareBytes(relation.subject, relation.object) > 0) {
       std::swap(relation.subject, relation.object);
       moved = true;

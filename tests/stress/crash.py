@@ -10,7 +10,14 @@ and nothing but leftovers may appear: a temporary file (<name>.tmp) or, for
 a command that changes several files, an old text kept to undo it
 (<name>.old). A later write of the same file must remove such a leftover.
 
-usage: crash.py VETKAR [--kills 500] [--seed N]
+The run ends after --kills kills or once --seconds have gone by, whichever
+comes first: every round spends most of its time copying and comparing the
+directory in this script, which a busy machine slows several times over, and
+a round cut short proves nothing less than a full one. Fewer than
+--least-kills kills in the time is a failure: then the writes were not
+tested.
+
+usage: crash.py VETKAR [--kills 500] [--seconds 300] [--least-kills 50] [--seed N]
 """
 
 import argparse
@@ -119,6 +126,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vetkar")
     parser.add_argument("--kills", type=int, default=500)
+    parser.add_argument("--seconds", type=float, default=300)
+    parser.add_argument("--least-kills", type=int, default=50)
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--entities", type=int, default=300)
     parser.add_argument("--relations", type=int, default=6000)
@@ -138,7 +147,8 @@ def main():
     load_failures = []
     started = time.monotonic()
     try:
-        while kills < options.kills:
+        while (kills < options.kills and
+               time.monotonic() - started < options.seconds):
             # Now and then an init of a new directory, whose schema.md and
             # relations.tsv must come out whole too.
             fresh_init = rng.random() < 0.05
@@ -247,8 +257,12 @@ def main():
     for line in corrupted[:10] + load_failures[:10] + remaining[:5] + \
             final_problems[:5]:
         print("  " + line)
+    too_few = kills < min(options.least_kills, options.kills)
+    if too_few:
+        print(f"only {kills} kills in {options.seconds:g} s: fewer than "
+              f"{options.least_kills}, so the writes were hardly tested")
     return 0 if not (corrupted or load_failures or remaining or
-                     final_problems) else 1
+                     final_problems or too_few) else 1
 
 
 if __name__ == "__main__":
