@@ -95,6 +95,26 @@ struct DirEntry {
 // Every entry but "." and "..", in the system's order, each with its kind as
 // entryKind would give it.
 std::vector<DirEntry> listDirectory(const std::string& path);
+// The entries of a directory handed out as the system gives them, so that
+// work on the first can start while the rest are still being listed. The
+// same entries, kinds and order as listDirectory.
+class DirectoryListing {
+ public:
+  // Raises IoError when the path cannot be opened as a directory.
+  explicit DirectoryListing(const std::string& path);
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // The next entry into `entry`, or false once every one was given; a failed
+  // read raises IoError.
+  bool next(DirEntry& entry);
+
+ private:
+  std::string path_;
+  struct Opened;
+  std::unique_ptr<Opened> handle_;
+};
 // Whether `name` can be the name of a file in the directory: not longer
 // than the file system allows (bytes on POSIX, UTF-16 units on Windows).
 bool fileNameFits(const std::string& directory, std::string_view name);

@@ -218,6 +218,27 @@ TEST_F(PlatformTest, ListsNamesWithTheirKinds) {
                       {"dir.md", EntryKind::directory},
                       {"empty", EntryKind::directory}}));
   EXPECT_TRUE(listDirectory(path("empty")).empty());
+
+  // The listing handed out entry by entry gives the same entries, kinds
+  // and order, and stays at its end once there.
+  auto byListing = [](const std::string& folder) {
+    std::vector<std::pair<std::string, EntryKind>> given;
+    DirectoryListing listing(folder);
+    for (DirEntry entry; listing.next(entry);)
+      given.emplace_back(entry.name, entry.kind);
+    DirEntry past;
+    EXPECT_FALSE(listing.next(past));
+    return given;
+  };
+  for (const std::string& folder : {dir_, path("empty")}) {
+    SCOPED_TRACE(folder);
+    std::vector<std::pair<std::string, EntryKind>> whole;
+    for (const DirEntry& entry : listDirectory(folder))
+      whole.emplace_back(entry.name, entry.kind);
+    EXPECT_EQ(byListing(folder), whole);
+  }
+  EXPECT_EQ(ioFailure([&] { DirectoryListing gone(path("missing")); }),
+            path("missing") + ": No such file or directory");
 }
 
 TEST_F(PlatformTest, StampsOneAtATimeAreTheListsStamps) {

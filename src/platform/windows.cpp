@@ -567,37 +567,61 @@ void createDirectories(const std::string& path) {
   }
 }
 
-std::vector<DirEntry> listDirectory(const std::string& path) {
+struct DirectoryListing::Opened {
+  HANDLE search = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW found;
+  bool pending = false;  // `found` holds an entry not yet handed out
+};
+
+DirectoryListing::DirectoryListing(const std::string& path)
+    : path_(path), handle_(std::make_unique<Opened>()) {
   std::wstring pattern = widePath(path);
   if (!pattern.empty() && !isSeparator(pattern.back())) pattern += L"\\";
   pattern += L"*";
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-  std::vector<DirEntry> entries;
-  if (search == INVALID_HANDLE_VALUE) {
+  handle_->search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic,
+                                       &handle_->found, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (handle_->search == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     // An empty root directory has not even "." and "..".
-    if (error == ERROR_FILE_NOT_FOUND && isDirectory(path)) return entries;
+    if (error == ERROR_FILE_NOT_FOUND && isDirectory(path)) return;
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
       error = isFile(path) ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND;
     raise(path, error);
   }
-  while (true) {
-    std::wstring wideName = found.cFileName;
-    if (wideName != L"." && wideName != L"..") {
-      entries.push_back(DirEntry{
-          narrow(wideName),
-          kindOfAttributes(found.dwFileAttributes, found.dwReserved0)});
-    }
-    if (!::FindNextFileW(search, &found)) {
+  handle_->pending = true;
+}
+
+DirectoryListing::~DirectoryListing() {
+  if (handle_->search != INVALID_HANDLE_VALUE) ::FindClose(handle_->search);
+}
+
+bool DirectoryListing::next(DirEntry& entry) {
+  while (handle_->search != INVALID_HANDLE_VALUE) {
+    if (!handle_->pending &&
+        !::FindNextFileW(handle_->search, &handle_->found)) {
       DWORD error = ::GetLastError();
-      ::FindClose(search);
-      if (error != ERROR_NO_MORE_FILES) raise(path, error);
-      return entries;
+      ::FindClose(handle_->search);
+      handle_->search = INVALID_HANDLE_VALUE;
+      if (error != ERROR_NO_MORE_FILES) raise(path_, error);
+      return false;
     }
+    handle_->pending = false;
+    std::wstring_view wideName = handle_->found.cFileName;
+    if (wideName == L"." || wideName == L"..") continue;
+    entry.name = narrow(wideName);
+    entry.kind = kindOfAttributes(handle_->found.dwFileAttributes,
+                                  handle_->found.dwReserved0);
+    return true;
   }
+  return false;
+}
+
+std::vector<DirEntry> listDirectory(const std::string& path) {
+  DirectoryListing listing(path);
+  std::vector<DirEntry> entries;
+  for (DirEntry entry; listing.next(entry);) entries.push_back(entry);
+  return entries;
 }
 
 struct RandomAccessFile::Opened {
