@@ -1,5 +1,6 @@
 #include "core/atom.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct alignas(64) Shard {
   // string end there.
   std::vector<Slot> slots;
   size_t used = 0;
+  // Where the slots are, for fetching a slot ahead of a lookup without the
+  // lock: a stale value only fetches the wrong memory, which never faults.
+  std::atomic<const Slot*> slotsAhead{nullptr};
+  std::atomic<size_t> maskAhead{0};
   // Chunks, and strings too long for one, in the order they were made.
   std::vector<char*> chunks;
   uint32_t chunk = 0;  // the one being filled
@@ -103,6 +108,8 @@ void grow(Shard& shard) {
     slots[i] = slot;
   }
   shard.slots = std::move(slots);
+  shard.slotsAhead.store(shard.slots.data(), std::memory_order_relaxed);
+  shard.maskAhead.store(mask, std::memory_order_relaxed);
 }
 
 // Room for `bytes` in the shard's chunks, at a multiple of four; returns
@@ -153,12 +160,34 @@ uint32_t makeAtom(Shard& shard, std::string_view text, Slot& slot) {
   return id;
 }
 
-}  // namespace
+Shard& shardOf(uint32_t hash) {
+  return table().shards[hash >> (32 - kShardBits)];
+}
 
-uint32_t Atom::intern(std::string_view text) {
-  uint32_t hash = hashBytes(text);
-  Shard& shard = table().shards[hash >> (32 - kShardBits)];
-  std::lock_guard<std::mutex> lock(shard.mutex);
+uint32_t storedSize(const char* header) {
+  uint32_t size;
+  std::memcpy(&size, header + 4, sizeof size);
+  return size;
+}
+
+uint32_t storedId(const char* header) {
+  uint32_t id;
+  std::memcpy(&id, header, sizeof id);
+  return id;
+}
+
+bool holds(const char* header, std::string_view text) {
+  return storedSize(header) == text.size() &&
+         std::memcmp(header + kHeaderBytes, text.data(), text.size()) == 0;
+}
+
+// With the shard's lock held: the number of the text's atom, made when it
+// is missing. With `firstMatch`, the first slot whose hash matches is not
+// compared but its header handed back (and 0 returned), for the caller to
+// compare once the header is in the cache; a text that is made is always
+// handed back as its number.
+uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text,
+                    const char** firstMatch) {
   if ((shard.used + 1) * 4 > shard.slots.size() * 3) grow(shard);
   size_t mask = shard.slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -170,12 +199,60 @@ uint32_t Atom::intern(std::string_view text) {
     }
     if (slot.hash != hash) continue;
     const char* header = shard.header(slot.place - 1);
-    const char* bytes = header + kHeaderBytes;
-    if (sizeOf(bytes) == text.size() &&
-        std::memcmp(bytes, text.data(), text.size()) == 0) {
-      uint32_t id;
-      std::memcpy(&id, header, sizeof id);
-      return id;
+    if (firstMatch != nullptr) {
+      *firstMatch = header;
+      return 0;
+    }
+    if (holds(header, text)) return storedId(header);
+  }
+}
+
+}  // namespace
+
+uint32_t Atom::intern(std::string_view text) {
+  uint32_t hash = hashBytes(text);
+  Shard& shard = shardOf(hash);
+  std::lock_guard<std::mutex> lock(shard.mutex);
+  return findOrMake(shard, hash, text, nullptr);
+}
+
+void Atom::makeMany(std::span<const std::string_view> texts,
+                    std::span<Atom> atoms) {
+  // A group's slots are fetched together, then its headers: each lookup
+  // waits for memory about once per group instead of twice per string.
+  constexpr size_t kGroup = 16;
+  uint32_t hashes[kGroup];
+  const char* headers[kGroup];
+  for (size_t first = 0; first < texts.size(); first += kGroup) {
+    size_t count = std::min(kGroup, texts.size() - first);
+    std::span<const std::string_view> group = texts.subspan(first, count);
+    for (size_t k = 0; k < count; ++k) {
+      hashes[k] = hashBytes(group[k]);
+      const Shard& shard = shardOf(hashes[k]);
+      const Slot* slots = shard.slotsAhead.load(std::memory_order_relaxed);
+      size_t mask = shard.maskAhead.load(std::memory_order_relaxed);
+      if (slots != nullptr) __builtin_prefetch(slots + (hashes[k] & mask));
+    }
+    for (size_t k = 0; k < count; ++k) {
+      headers[k] = nullptr;
+      Atom& atom = atoms[first + k];
+      if (group[k].empty()) {
+        atom.id_ = 0;
+        continue;
+      }
+      Shard& shard = shardOf(hashes[k]);
+      std::lock_guard<std::mutex> lock(shard.mutex);
+      atom.id_ = findOrMake(shard, hashes[k], group[k], &headers[k]);
+      if (headers[k] != nullptr) __builtin_prefetch(headers[k]);
+    }
+    // A header never changes once its slot is filled, and the lock taken
+    // above made its bytes visible here.
+    for (size_t k = 0; k < count; ++k) {
+      if (headers[k] == nullptr) continue;
+      Atom& atom = atoms[first + k];
+      // Another string with the same hash: rare enough for the slow way.
+      atom.id_ =
+          holds(headers[k], group[k]) ? storedId(headers[k]) : intern(group[k]);
     }
   }
 }

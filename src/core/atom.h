@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -57,6 +58,13 @@ class Atom {
   std::string str() const { return std::string(view()); }
   bool empty() const { return id_ == 0; }
   size_t size() const { return id_ == 0 ? 0 : sizeOf(bytesOf(id_)); }
+
+  // atoms[i] = Atom(texts[i]) for every i, with the same atoms as one at a
+  // time; the two spans are as long. Looked up together, the strings' places
+  // in the table are fetched from memory at once rather than one wait after
+  // another, which is most of the time a lookup takes in a large table.
+  static void makeMany(std::span<const std::string_view> texts,
+                       std::span<Atom> atoms);
 
   // A hash of the bytes, the same in every run.
   size_t hash() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -175,6 +176,99 @@ TEST(Atom, ThreadsMakingAtomsAtOnceAgree) {
   }
   EXPECT_EQ(indices.size(), size_t{kShared} + size_t{kThreads} * kOwn);
   for (uint32_t index : indices) EXPECT_LT(index, Atom::count());
+}
+
+// makeMany must give what one Atom at a time gives: for strings made before,
+// for strings it makes itself (twice in one call too), for the empty string
+// and for a string that shares its hash with another.
+TEST(Atom, MakingManyAtOnceAgreesWithOneAtATime) {
+  // Two strings of one 32-bit hash: among this many, one pair is as good
+  // as certain, and the strings are the same in every run.
+  std::map<size_t, std::string> byHash;
+  std::string first, second;
+  for (int i = 0; first.empty() && i < 600000; ++i) {
+    std::string text = "collide-" + std::to_string(i);
+    auto [at, added] = byHash.emplace(Atom(text).hash(), text);
+    if (!added) {
+      first = at->second;
+      second = text;
+    }
+  }
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(Atom(first).hash(), Atom(second).hash());
+
+  Atom before = "many-made-before";
+  const std::vector<std::string> texts = {"many-made-before",
+                                          "many-new-1",
+                                          "",
+                                          "many-new-1",
+                                          second,
+                                          first,
+                                          "many-new-2",
+                                          "many-made-before",
+                                          std::string("n\0ul", 4),
+                                          second,
+                                          ""};
+  // Longer than one group of lookups, and not a multiple of it.
+  std::vector<std::string> all;
+  for (int round = 0; round < 5; ++round)
+    for (const std::string& text : texts) all.push_back(text);
+  for (int i = 0; i < 40; ++i)
+    all.push_back("many-run-" + std::to_string(i % 23));
+  std::vector<std::string_view> views(all.begin(), all.end());
+  std::vector<Atom> atoms(views.size(), Atom("placeholder"));
+  Atom::makeMany(views, atoms);
+  for (size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(atoms[i].view(), all[i]);
+    EXPECT_EQ(atoms[i].index(), Atom(all[i]).index());
+    EXPECT_EQ(atoms[i].empty(), all[i].empty());
+  }
+  EXPECT_EQ(atoms[0].index(), before.index());
+  EXPECT_NE(Atom(first).index(), Atom(second).index());
+}
+
+// Threads making the same strings in batches and one at a time, each in its
+// own order, must agree on one atom per string.
+TEST(Atom, ThreadsMakingManyAtOnceAgreeWithEachOther) {
+  constexpr int kThreads = 12, kShared = 30000;
+  std::vector<std::vector<Atom>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &made] {
+      std::vector<std::string> texts;
+      std::vector<int> which;
+      for (int k = 0; k < kShared; ++k) {
+        int i = (k * 7919 + t * 2713) % kShared;
+        texts.push_back("batch-shared-" + std::to_string(i));
+        which.push_back(i);
+      }
+      made[t].resize(kShared);
+      std::vector<Atom> atoms(texts.size());
+      if (t % 3 == 0) {
+        for (size_t k = 0; k < texts.size(); ++k) atoms[k] = texts[k];
+      } else {
+        // Batches of uneven lengths.
+        std::vector<std::string_view> views(texts.begin(), texts.end());
+        size_t step = 1 + static_cast<size_t>(t) * 7;
+        for (size_t from = 0; from < views.size(); from += step) {
+          size_t count = std::min(step, views.size() - from);
+          Atom::makeMany(std::span(views).subspan(from, count),
+                         std::span(atoms).subspan(from, count));
+        }
+      }
+      for (size_t k = 0; k < texts.size(); ++k) made[t][which[k]] = atoms[k];
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<uint32_t> indices;
+  for (int i = 0; i < kShared; ++i) {
+    ASSERT_EQ(made[0][i].view(), "batch-shared-" + std::to_string(i));
+    for (int t = 1; t < kThreads; ++t)
+      ASSERT_EQ(made[t][i].index(), made[0][i].index()) << t << " " << i;
+    indices.insert(made[0][i].index());
+  }
+  EXPECT_EQ(indices.size(), size_t{kShared});
 }
 
 }  // namespace

@@ -53,41 +53,64 @@ void EntityMap::put(Entity entity) {
     blocks_.push_back(std::make_unique<Slot[]>(kBlockSize));
   entry = {static_cast<uint32_t>(slotCount_), tagOf(hash)};
   ++count_;
+  if (!order_.empty()) order_.push_back(static_cast<uint32_t>(slotCount_));
   slot(slotCount_++) = Slot{std::move(entity), true};
 }
 
 void EntityMap::adopt(
-    std::vector<Block> blocks, size_t count, WorkerPool& pool,
+    std::vector<Block> blocks, size_t count, std::vector<uint32_t> order,
+    WorkerPool& pool,
     const std::function<void(size_t, const Entity&)>& duplicate) {
   blocks_ = std::move(blocks);
   slotCount_ = count;
+  order_ = std::move(order);
   count_ = 0;
   table_.clear();
 
-  size_t blockCount = (count + kBlockSize - 1) / kBlockSize;
-  std::vector<size_t> hashes(count);
-  std::vector<size_t> presentInBlock(blockCount);
-  pool.run(blockCount, [&](size_t block, unsigned) {
-    size_t first = block * kBlockSize,
-           last = std::min(count, first + kBlockSize);
-    for (size_t position = first; position < last; ++position) {
-      const Slot& held = slot(position);
-      if (!held.present) continue;
-      hashes[position] = hashOf(held.entity.id);
-      ++presentInBlock[block];
+  // The hash of the entity at each position, or a sign that none is there,
+  // for the pass below, which reads them in order. They are taken in slot
+  // order, in which the slots and the ids' bytes lie in memory, and written
+  // to their positions.
+  constexpr size_t kRun = 4096;
+  constexpr uint32_t kAbsent = UINT32_MAX;
+  struct Held {
+    size_t hash;
+    uint32_t slot;  // kAbsent for a hole
+  };
+  size_t runs = (count + kRun - 1) / kRun;
+  std::vector<uint32_t> rank(order_.empty() ? 0 : count);
+  if (!order_.empty())
+    pool.run(runs, [&](size_t run, unsigned) {
+      size_t first = run * kRun, last = std::min(count, first + kRun);
+      for (size_t position = first; position < last; ++position)
+        rank[order_[position]] = static_cast<uint32_t>(position);
+    });
+  std::vector<Held> held(count);
+  std::vector<size_t> presentInRun(runs);
+  pool.run(runs, [&](size_t run, unsigned) {
+    size_t first = run * kRun, last = std::min(count, first + kRun);
+    for (size_t at = first; at < last; ++at) {
+      size_t position = rank.empty() ? at : rank[at];
+      const Slot& one = slot(at);
+      if (!one.present) {
+        held[position] = {0, kAbsent};
+        continue;
+      }
+      held[position] = {hashOf(one.entity.id), static_cast<uint32_t>(at)};
+      ++presentInRun[run];
     }
   });
   size_t present = 0;
-  for (size_t n : presentInBlock) present += n;
+  for (size_t n : presentInRun) present += n;
   table_.assign(tableSizeFor(2 * present), Entry{});
   size_t mask = table_.size() - 1;
 
   // The table is cut into stretches, one for each thread: an id goes into
   // the stretch its home lies in, so one id is only ever looked for by one
-  // thread, which takes the slots in rising position and so keeps the
+  // thread, which takes the positions in rising order and so keeps the
   // first. A probe that would run past the end of its stretch stops there;
-  // those slots are placed afterwards, in rising position, by the ordinary
-  // probe, which the entries already placed cannot mislead.
+  // those are placed afterwards, in rising position, by the ordinary probe,
+  // which the entries already placed cannot mislead.
   size_t stretches = 1;
   while (stretches * 2 <= pool.size() && stretches * 2 * 256 <= table_.size())
     stretches *= 2;
@@ -97,22 +120,21 @@ void EntityMap::adopt(
   pool.run(stretches, [&](size_t stretch, unsigned) {
     size_t low = stretch * stretchSize, high = low + stretchSize;
     for (size_t position = 0; position < count; ++position) {
-      size_t home = hashes[position] & mask;
-      if (home < low || home >= high) continue;
-      const Slot& held = slot(position);
-      if (!held.present) continue;
-      uint32_t tag = tagOf(hashes[position]);
+      const Held& one = held[position];
+      size_t home = one.hash & mask;
+      if (home < low || home >= high || one.slot == kAbsent) continue;
+      const std::string& id = slot(one.slot).entity.id;
+      uint32_t tag = tagOf(one.hash);
       size_t i = home;
       while (i < high && table_[i].slot != kEmpty &&
-             !(table_[i].tag == tag &&
-               slot(table_[i].slot).entity.id == held.entity.id))
+             !(table_[i].tag == tag && slot(table_[i].slot).entity.id == id))
         ++i;
       if (i == high) {
         overflow[stretch].push_back(static_cast<uint32_t>(position));
       } else if (table_[i].slot != kEmpty) {
         duplicates[stretch].push_back(static_cast<uint32_t>(position));
       } else {
-        table_[i] = {static_cast<uint32_t>(position), tag};
+        table_[i] = {one.slot, tag};
         ++placed[stretch];
       }
     }
@@ -127,17 +149,18 @@ void EntityMap::adopt(
   for (const std::vector<uint32_t>& some : duplicates)
     later.insert(later.end(), some.begin(), some.end());
   for (uint32_t position : late) {
-    Entry& entry = table_[probe(slot(position).entity.id, hashes[position])];
+    const Held& one = held[position];
+    Entry& entry = table_[probe(slot(one.slot).entity.id, one.hash)];
     if (entry.slot != kEmpty) {
       later.push_back(position);
       continue;
     }
-    entry = {position, tagOf(hashes[position])};
+    entry = {one.slot, tagOf(one.hash)};
     ++count_;
   }
   std::sort(later.begin(), later.end());
   for (uint32_t position : later) {
-    Slot& lost = slot(position);
+    Slot& lost = slot(held[position].slot);
     duplicate(position, lost.entity);
     lost.present = false;
     lost.entity = Entity{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -120,53 +121,77 @@ TEST(EntityMap, AdoptKeepsTheFirstOfEachIdOnAnyThreads) {
         expected.put(entityNamed(drawn[i].second, std::to_string(i)));
     }
 
-    for (unsigned threads : {1u, 2u, 3u, 8u, 16u}) {
-      SCOPED_TRACE(std::to_string(slots) + " slots, " +
-                   std::to_string(threads) + " threads");
-      std::vector<EntityMap::Block> blocks;
-      for (size_t i = 0; i < slots; ++i) {
-        if (i % EntityMap::kBlockSize == 0)
+    // The entities either lie in their slots in order, or shuffled, as a
+    // load that reads files in the order they are listed leaves them, with
+    // `order` naming the slot of each position.
+    std::vector<uint32_t> shuffled(slots);
+    for (size_t i = 0; i < slots; ++i) shuffled[i] = static_cast<uint32_t>(i);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (bool inOrder : {true, false})
+      for (unsigned threads : {1u, 2u, 3u, 8u, 16u}) {
+        SCOPED_TRACE(std::to_string(slots) + " slots, " +
+                     std::to_string(threads) + " threads, " +
+                     (inOrder ? "in order" : "shuffled"));
+        std::vector<EntityMap::Block> blocks;
+        for (size_t i = 0; i < slots; i += EntityMap::kBlockSize)
           blocks.push_back(
               std::make_unique<EntityMap::Slot[]>(EntityMap::kBlockSize));
-        EntityMap::Slot& slot = blocks.back()[i % EntityMap::kBlockSize];
-        slot.present = drawn[i].first;
-        slot.entity = entityNamed(drawn[i].second, std::to_string(i));
-      }
-      WorkerPool pool(threads);
-      EntityMap map;
-      std::vector<size_t> losers;
-      map.adopt(std::move(blocks), slots, pool,
-                [&](size_t position, const Entity& entity) {
-                  EXPECT_EQ(entity.id, drawn[position].second);
-                  losers.push_back(position);
-                });
-      EXPECT_EQ(losers, expectedLosers);
-      ASSERT_EQ(map.size(), expected.size());
-      std::vector<std::string> seen, want;
-      for (const Entity& e : map) seen.push_back(e.id + "=" + e.label);
-      for (const Entity& e : expected) want.push_back(e.id + "=" + e.label);
-      EXPECT_EQ(seen, want);
-      // Every id, then every other one erased, then all put back.
-      for (size_t k = 0; k < names.size(); ++k) {
-        const Entity* found = map.find(names[k]);
-        const Entity* wanted = expected.find(names[k]);
-        ASSERT_EQ(found != nullptr, wanted != nullptr) << names[k];
-        if (found != nullptr) {
-          EXPECT_EQ(found->label, wanted->label) << names[k];
+        for (size_t i = 0; i < slots; ++i) {
+          size_t at = inOrder ? i : shuffled[i];
+          EntityMap::Slot& slot =
+              blocks[at / EntityMap::kBlockSize][at % EntityMap::kBlockSize];
+          slot.present = drawn[i].first;
+          slot.entity = entityNamed(drawn[i].second, std::to_string(i));
         }
+        WorkerPool pool(threads);
+        EntityMap map;
+        std::vector<size_t> losers;
+        map.adopt(std::move(blocks), slots,
+                  inOrder ? std::vector<uint32_t>{} : shuffled, pool,
+                  [&](size_t position, const Entity& entity) {
+                    EXPECT_EQ(entity.id, drawn[position].second);
+                    losers.push_back(position);
+                  });
+        EXPECT_EQ(losers, expectedLosers);
+        ASSERT_EQ(map.size(), expected.size());
+        std::vector<std::string> seen, want;
+        for (const Entity& e : map) seen.push_back(e.id + "=" + e.label);
+        for (const Entity& e : expected) want.push_back(e.id + "=" + e.label);
+        EXPECT_EQ(seen, want);
+        // Every id, then every other one erased, then all put back.
+        for (size_t k = 0; k < names.size(); ++k) {
+          const Entity* found = map.find(names[k]);
+          const Entity* wanted = expected.find(names[k]);
+          ASSERT_EQ(found != nullptr, wanted != nullptr) << names[k];
+          if (found != nullptr) {
+            EXPECT_EQ(found->label, wanted->label) << names[k];
+          }
+        }
+        for (size_t k = 0; k < names.size(); k += 2)
+          EXPECT_EQ(map.erase(names[k]), expected.contains(names[k]));
+        for (size_t k = 0; k < names.size(); ++k) {
+          EXPECT_EQ(map.contains(names[k]),
+                    k % 2 == 1 && expected.contains(names[k]))
+              << names[k];
+          map.put(entityNamed(names[k], "again"));
+        }
+        EXPECT_EQ(map.size(), names.size());
+        for (const std::string& name : names)
+          EXPECT_EQ(map.find(name)->label, "again");
+        // Those never erased keep their places; the others follow as put.
+        std::vector<std::string> order, wantOrder;
+        for (const Entity& e : map) order.push_back(e.id);
+        for (const Entity& e : expected) {
+          size_t k = std::lower_bound(names.begin(), names.end(), e.id) -
+                     names.begin();
+          if (k % 2 == 1) wantOrder.push_back(e.id);
+        }
+        std::unordered_set<std::string> kept(wantOrder.begin(),
+                                             wantOrder.end());
+        for (size_t k = 0; k < names.size(); ++k)
+          if (kept.count(names[k]) == 0) wantOrder.push_back(names[k]);
+        EXPECT_EQ(order, wantOrder);
       }
-      for (size_t k = 0; k < names.size(); k += 2)
-        EXPECT_EQ(map.erase(names[k]), expected.contains(names[k]));
-      for (size_t k = 0; k < names.size(); ++k) {
-        EXPECT_EQ(map.contains(names[k]),
-                  k % 2 == 1 && expected.contains(names[k]))
-            << names[k];
-        map.put(entityNamed(names[k], "again"));
-      }
-      EXPECT_EQ(map.size(), names.size());
-      for (const std::string& name : names)
-        EXPECT_EQ(map.find(name)->label, "again");
-    }
   }
 }
 

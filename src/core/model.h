@@ -93,12 +93,14 @@ class EntityMap {
   bool erase(std::string_view id);
 
   // Takes the first `count` slots of `blocks` (every block full but the
-  // last) as the whole map, in their order: a slot not present is a hole.
-  // Of present slots with one id the first stays; every later one is shown
-  // to `duplicate` with its position, in rising order, and then becomes a
-  // hole. Builds the index on the pool's threads; the result is the same
-  // on any number of them.
-  void adopt(std::vector<Block> blocks, size_t count, WorkerPool& pool,
+  // last) as the whole map, in the order `order` gives: the entity at
+  // position p is the one in slot order[p] (empty `order`: in slot order).
+  // A slot not present is a hole. Of present slots with one id the first in
+  // that order stays; every later one is shown to `duplicate` with its
+  // position, in rising order, and then becomes a hole. Builds the index on
+  // the pool's threads; the result is the same on any number of them.
+  void adopt(std::vector<Block> blocks, size_t count,
+             std::vector<uint32_t> order, WorkerPool& pool,
              const std::function<void(size_t, const Entity&)>& duplicate);
 
   size_t size() const { return count_; }
@@ -113,8 +115,8 @@ class EntityMap {
     Iterator(Map* map, size_t position) : map_(map), position_(position) {
       skipHoles();
     }
-    Value& operator*() const { return map_->slot(position_).entity; }
-    Value* operator->() const { return &map_->slot(position_).entity; }
+    Value& operator*() const { return map_->slotAt(position_).entity; }
+    Value* operator->() const { return &map_->slotAt(position_).entity; }
     Iterator& operator++() {
       ++position_;
       skipHoles();
@@ -126,7 +128,7 @@ class EntityMap {
 
    private:
     void skipHoles() {
-      while (position_ < map_->slotCount_ && !map_->slot(position_).present)
+      while (position_ < map_->slotCount_ && !map_->slotAt(position_).present)
         ++position_;
     }
     Map* map_;
@@ -155,12 +157,23 @@ class EntityMap {
   const Slot& slot(size_t position) const {
     return blocks_[position >> kBlockBits][position & (kBlockSize - 1)];
   }
+  // The slot at a position of the order, holes included.
+  Slot& slotAt(size_t position) {
+    return slot(order_.empty() ? position : order_[position]);
+  }
+  const Slot& slotAt(size_t position) const {
+    return slot(order_.empty() ? position : order_[position]);
+  }
   // The entry holding `id`, or the empty one where it would go.
   size_t probe(std::string_view id, size_t hash) const;
   void grow(size_t entries);
 
   std::vector<Block> blocks_;
-  size_t slotCount_ = 0;      // slots in use, holes included
+  size_t slotCount_ = 0;  // slots in use, holes included
+  // The slot at each position when they are not in order, as a load that
+  // reads files in the order they are listed leaves them; empty when they
+  // are. The table and the blocks know only slots.
+  std::vector<uint32_t> order_;
   std::vector<Entry> table_;  // size a power of two, or empty
   size_t count_ = 0;
 };

@@ -6,27 +6,19 @@ namespace vetkar::mcp {
 
 namespace {
 
-// The data directory's own entries, then those of entities/ (each name
-// prefixed, so the two lists cannot be mistaken for each other).
-std::vector<platform::FileStamp> stampsOf(const std::string& dir) {
-  std::vector<platform::FileStamp> stamps = platform::directoryStamps(dir);
+// The data directory's own entries, then those of entities/, room made for
+// as many as `kept` has.
+StampList stampsOf(const std::string& dir, const StampList& kept) {
+  StampList stamps;
+  stamps.reserveLike(kept);
+  platform::forEachStamp(
+      dir, [&](const platform::FileStamp& stamp) { stamps.add(stamp, false); });
   std::string entities = platform::joinPath(dir, "entities");
-  if (platform::isDirectory(entities)) {
-    for (platform::FileStamp& stamp : platform::directoryStamps(entities)) {
-      stamp.name = "entities/" + stamp.name;
-      stamps.push_back(std::move(stamp));
-    }
-  }
+  if (platform::isDirectory(entities))
+    platform::forEachStamp(entities, [&](const platform::FileStamp& stamp) {
+      stamps.add(stamp, true);
+    });
   return stamps;
-}
-
-bool settled(const std::vector<platform::FileStamp>& stamps, int64_t now,
-             int64_t settledNanoseconds) {
-  for (const platform::FileStamp& stamp : stamps)
-    if (now - stamp.modified < settledNanoseconds ||
-        now - stamp.changed < settledNanoseconds)
-      return false;
-  return true;
 }
 
 }  // namespace
@@ -41,23 +33,25 @@ Store& WarmStore::get(const std::string& dir) {
   }
   // Taken before the load, so a change made while it reads is seen by the
   // next call.
-  std::vector<platform::FileStamp> stamps = stampsOf(dir);
+  StampList stamps = stampsOf(dir, stamps_);
   if (store_ && dir == dir_ && stamps == stamps_) {
     reused_ = true;
     store_->warnings = loadWarnings_;
     return *store_;
   }
   int64_t now = platform::currentTimeNanoseconds();
+  // An unsettled load serves this call only.
+  if (!stamps.settledAt(now, settledNanoseconds_)) stamps = StampList();
+  // What the old Store and its stamps hold is let go before the load, when
+  // memory peaks.
+  stamps_ = StampList();
   store_.reset();
   Store loaded = loadStore(dir);
   store_ = std::move(loaded);
   dir_ = dir;
   loadWarnings_ = store_->warnings;
-  // An unsettled load serves this call only.
-  stamps_ = settled(stamps, now, settledNanoseconds_)
-                ? std::move(stamps)
-                : std::vector<platform::FileStamp>{};
-  if (stamps_.empty()) dir_.clear();
+  stamps_ = std::move(stamps);
+  if (stamps_.size() == 0) dir_.clear();
   return *store_;
 }
 

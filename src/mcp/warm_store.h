@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/model.h"
-#include "platform/platform.h"
+#include "mcp/stamp_list.h"
 
 namespace vetkar::mcp {
 
@@ -45,7 +45,7 @@ class WarmStore {
   std::optional<Store> store_;
   std::string dir_;
   std::vector<std::string> loadWarnings_;
-  std::vector<platform::FileStamp> stamps_;
+  StampList stamps_;
   bool reused_ = false;
   int64_t settledNanoseconds_ = kSettledNanoseconds;
 };

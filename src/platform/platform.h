@@ -95,6 +95,26 @@ struct DirEntry {
 // Every entry but "." and "..", in the system's order, each with its kind as
 // entryKind would give it.
 std::vector<DirEntry> listDirectory(const std::string& path);
+// The entries of a directory handed out as the system gives them, so that
+// work on the first can start while the rest are still being listed. The
+// same entries, kinds and order as listDirectory.
+class DirectoryListing {
+ public:
+  // Raises IoError when the path cannot be opened as a directory.
+  explicit DirectoryListing(const std::string& path);
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // The next entry into `entry`, or false once every one was given; a failed
+  // read raises IoError.
+  bool next(DirEntry& entry);
+
+ private:
+  std::string path_;
+  struct Opened;
+  std::unique_ptr<Opened> handle_;
+};
 // Whether `name` can be the name of a file in the directory: not longer
 // than the file system allows (bytes on POSIX, UTF-16 units on Windows).
 bool fileNameFits(const std::string& directory, std::string_view name);
@@ -200,6 +220,13 @@ struct FileStamp {
 // stamp, never its target's; an entry that cannot be examined has only its
 // name. Raises IoError when the directory cannot be listed.
 std::vector<FileStamp> directoryStamps(const std::string& path);
+
+// The stamps of directoryStamps, one at a time in the order the system lists
+// the entries, with no list built: for a caller that keeps them in a form of
+// its own. The order is the same from one listing to the next of a
+// directory nobody changed. The stamp given is reused for the next entry.
+void forEachStamp(const std::string& path,
+                  const std::function<void(const FileStamp&)>& visit);
 
 // Nanoseconds since 1970 by the system clock, the one files are stamped by.
 int64_t currentTimeNanoseconds();

@@ -218,6 +218,58 @@ TEST_F(PlatformTest, ListsNamesWithTheirKinds) {
                       {"dir.md", EntryKind::directory},
                       {"empty", EntryKind::directory}}));
   EXPECT_TRUE(listDirectory(path("empty")).empty());
+
+  // The listing handed out entry by entry gives the same entries, kinds
+  // and order, and stays at its end once there.
+  auto byListing = [](const std::string& folder) {
+    std::vector<std::pair<std::string, EntryKind>> given;
+    DirectoryListing listing(folder);
+    for (DirEntry entry; listing.next(entry);)
+      given.emplace_back(entry.name, entry.kind);
+    DirEntry past;
+    EXPECT_FALSE(listing.next(past));
+    return given;
+  };
+  for (const std::string& folder : {dir_, path("empty")}) {
+    SCOPED_TRACE(folder);
+    std::vector<std::pair<std::string, EntryKind>> whole;
+    for (const DirEntry& entry : listDirectory(folder))
+      whole.emplace_back(entry.name, entry.kind);
+    EXPECT_EQ(byListing(folder), whole);
+  }
+  EXPECT_EQ(ioFailure([&] { DirectoryListing gone(path("missing")); }),
+            path("missing") + ": No such file or directory");
+}
+
+TEST_F(PlatformTest, StampsOneAtATimeAreTheListsStamps) {
+  writeFile(path("b.md"), "bee");
+  writeFile(path("a.md"), "a");
+  createDirectories(path("dir"));
+  std::vector<FileStamp> streamed;
+  forEachStamp(dir_,
+               [&](const FileStamp& stamp) { streamed.push_back(stamp); });
+  std::vector<FileStamp> again;
+  forEachStamp(dir_, [&](const FileStamp& stamp) { again.push_back(stamp); });
+  // An unchanged directory is listed in the same order each time.
+  EXPECT_EQ(streamed, again);
+  std::vector<FileStamp> listed = directoryStamps(dir_);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].name, "a.md");
+  EXPECT_EQ(listed[0].size, 1u);
+  EXPECT_EQ(listed[1].name, "b.md");
+  EXPECT_EQ(listed[1].size, 3u);
+  EXPECT_EQ(listed[2].name, "dir");
+  EXPECT_NE(listed[0].index, listed[1].index);
+  std::sort(
+      streamed.begin(), streamed.end(),
+      [](const FileStamp& x, const FileStamp& y) { return x.name < y.name; });
+  EXPECT_EQ(streamed, listed);
+  EXPECT_EQ(ioFailure([&] {
+              forEachStamp(path("missing"), [](const FileStamp&) {});
+            }),
+            ioFailure([&] { directoryStamps(path("missing")); }));
+  EXPECT_NE(ioFailure([&] { directoryStamps(path("missing")); }),
+            "(no failure)");
 }
 
 TEST_F(PlatformTest, DirectoryFilesListKindsAndReadWholeFiles) {

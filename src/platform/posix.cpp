@@ -264,36 +264,71 @@ void forEachEntry(const std::string& path, Visit visit) {
 
 }  // namespace
 
+namespace {
+
+// What a listed entry is, or nothing for one gone since it was listed. The
+// listing already says what each entry is; only a file system that does not
+// costs a look at the entry itself.
+std::optional<EntryKind> listedKind(DIR* directory,
+                                    const struct dirent* entry) {
+  switch (entry->d_type) {
+    case DT_REG:
+      return EntryKind::regular;
+    case DT_DIR:
+      return EntryKind::directory;
+    case DT_LNK:
+      return EntryKind::link;
+    case DT_UNKNOWN: {
+      struct stat info;
+      if (::fstatat(::dirfd(directory), entry->d_name, &info,
+                    AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+      return kindOfMode(info.st_mode);
+    }
+    default:
+      return EntryKind::other;
+  }
+}
+
+}  // namespace
+
 std::vector<DirEntry> listDirectory(const std::string& path) {
   std::vector<DirEntry> entries;
   forEachEntry(path, [&](DIR* directory, struct dirent* entry) {
-    // The listing already says what each entry is; only a file system that
-    // does not costs a look at the entry itself.
-    EntryKind kind = EntryKind::other;
-    switch (entry->d_type) {
-      case DT_REG:
-        kind = EntryKind::regular;
-        break;
-      case DT_DIR:
-        kind = EntryKind::directory;
-        break;
-      case DT_LNK:
-        kind = EntryKind::link;
-        break;
-      case DT_UNKNOWN: {
-        struct stat info;
-        if (::fstatat(::dirfd(directory), entry->d_name, &info,
-                      AT_SYMLINK_NOFOLLOW) != 0)
-          return;  // gone since it was listed
-        kind = kindOfMode(info.st_mode);
-        break;
-      }
-      default:
-        break;
-    }
-    entries.push_back(DirEntry{entry->d_name, kind});
+    if (std::optional<EntryKind> kind = listedKind(directory, entry))
+      entries.push_back(DirEntry{entry->d_name, *kind});
   });
   return entries;
+}
+
+struct DirectoryListing::Opened {
+  DIR* directory = nullptr;
+};
+
+DirectoryListing::DirectoryListing(const std::string& path)
+    : path_(path), handle_(std::make_unique<Opened>()) {
+  handle_->directory = ::opendir(path.c_str());
+  if (handle_->directory == nullptr) raise(path, errno);
+}
+
+DirectoryListing::~DirectoryListing() { ::closedir(handle_->directory); }
+
+bool DirectoryListing::next(DirEntry& entry) {
+  while (true) {
+    errno = 0;
+    struct dirent* listed = ::readdir(handle_->directory);
+    if (listed == nullptr) {
+      if (errno != 0) raise(path_, errno);
+      return false;
+    }
+    std::string_view name = listed->d_name;
+    if (name == "." || name == "..") continue;
+    std::optional<EntryKind> kind = listedKind(handle_->directory, listed);
+    if (!kind) continue;
+    entry.name.assign(name);
+    entry.kind = *kind;
+    return true;
+  }
 }
 
 struct RandomAccessFile::Opened {
@@ -414,11 +449,15 @@ int64_t nanoseconds(const struct timespec& time) {
 
 }  // namespace
 
-std::vector<FileStamp> directoryStamps(const std::string& path) {
-  std::vector<FileStamp> stamps;
+void forEachStamp(const std::string& path,
+                  const std::function<void(const FileStamp&)>& visit) {
+  FileStamp stamp;
   forEachEntry(path, [&](DIR* directory, struct dirent* entry) {
-    FileStamp stamp;
-    stamp.name = entry->d_name;
+    // The name's buffer is kept from one entry to the next.
+    stamp.name.assign(entry->d_name);
+    stamp.size = 0;
+    stamp.modified = stamp.changed = 0;
+    stamp.device = stamp.index = 0;
     struct stat status;
     // A link's own stamp: links are never followed below the data dir.
     if (::fstatat(::dirfd(directory), entry->d_name, &status,
@@ -434,8 +473,13 @@ std::vector<FileStamp> directoryStamps(const std::string& path) {
       stamp.device = static_cast<uint64_t>(status.st_dev);
       stamp.index = static_cast<uint64_t>(status.st_ino);
     }
-    stamps.push_back(std::move(stamp));
+    visit(stamp);
   });
+}
+
+std::vector<FileStamp> directoryStamps(const std::string& path) {
+  std::vector<FileStamp> stamps;
+  forEachStamp(path, [&](const FileStamp& stamp) { stamps.push_back(stamp); });
   std::sort(
       stamps.begin(), stamps.end(),
       [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });

@@ -567,37 +567,61 @@ void createDirectories(const std::string& path) {
   }
 }
 
-std::vector<DirEntry> listDirectory(const std::string& path) {
+struct DirectoryListing::Opened {
+  HANDLE search = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW found;
+  bool pending = false;  // `found` holds an entry not yet handed out
+};
+
+DirectoryListing::DirectoryListing(const std::string& path)
+    : path_(path), handle_(std::make_unique<Opened>()) {
   std::wstring pattern = widePath(path);
   if (!pattern.empty() && !isSeparator(pattern.back())) pattern += L"\\";
   pattern += L"*";
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-  std::vector<DirEntry> entries;
-  if (search == INVALID_HANDLE_VALUE) {
+  handle_->search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic,
+                                       &handle_->found, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (handle_->search == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     // An empty root directory has not even "." and "..".
-    if (error == ERROR_FILE_NOT_FOUND && isDirectory(path)) return entries;
+    if (error == ERROR_FILE_NOT_FOUND && isDirectory(path)) return;
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
       error = isFile(path) ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND;
     raise(path, error);
   }
-  while (true) {
-    std::wstring wideName = found.cFileName;
-    if (wideName != L"." && wideName != L"..") {
-      entries.push_back(DirEntry{
-          narrow(wideName),
-          kindOfAttributes(found.dwFileAttributes, found.dwReserved0)});
-    }
-    if (!::FindNextFileW(search, &found)) {
+  handle_->pending = true;
+}
+
+DirectoryListing::~DirectoryListing() {
+  if (handle_->search != INVALID_HANDLE_VALUE) ::FindClose(handle_->search);
+}
+
+bool DirectoryListing::next(DirEntry& entry) {
+  while (handle_->search != INVALID_HANDLE_VALUE) {
+    if (!handle_->pending &&
+        !::FindNextFileW(handle_->search, &handle_->found)) {
       DWORD error = ::GetLastError();
-      ::FindClose(search);
-      if (error != ERROR_NO_MORE_FILES) raise(path, error);
-      return entries;
+      ::FindClose(handle_->search);
+      handle_->search = INVALID_HANDLE_VALUE;
+      if (error != ERROR_NO_MORE_FILES) raise(path_, error);
+      return false;
     }
+    handle_->pending = false;
+    std::wstring_view wideName = handle_->found.cFileName;
+    if (wideName == L"." || wideName == L"..") continue;
+    entry.name = narrow(wideName);
+    entry.kind = kindOfAttributes(handle_->found.dwFileAttributes,
+                                  handle_->found.dwReserved0);
+    return true;
   }
+  return false;
+}
+
+std::vector<DirEntry> listDirectory(const std::string& path) {
+  DirectoryListing listing(path);
+  std::vector<DirEntry> entries;
+  for (DirEntry entry; listing.next(entry);) entries.push_back(entry);
+  return entries;
 }
 
 struct RandomAccessFile::Opened {
@@ -730,7 +754,8 @@ int64_t unixNanoseconds(int64_t fileTime) {
 
 }  // namespace
 
-std::vector<FileStamp> directoryStamps(const std::string& path) {
+void forEachStamp(const std::string& path,
+                  const std::function<void(const FileStamp&)>& visit) {
   HANDLE directory = ::CreateFileW(
       widePath(path).c_str(), FILE_LIST_DIRECTORY,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -739,7 +764,7 @@ std::vector<FileStamp> directoryStamps(const std::string& path) {
   Handle owner(directory);
   // One call fills the buffer with many entries, each with its file index
   // and change time, which the find functions do not give.
-  std::vector<FileStamp> stamps;
+  FileStamp stamp;
   alignas(8) static thread_local char buffer[64 * 1024];
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   while (true) {
@@ -755,18 +780,22 @@ std::vector<FileStamp> directoryStamps(const std::string& path) {
       std::wstring wideName(entry->FileName,
                             entry->FileNameLength / sizeof(WCHAR));
       if (wideName != L"." && wideName != L"..") {
-        FileStamp stamp;
         stamp.name = narrow(wideName);
         stamp.size = static_cast<uint64_t>(entry->EndOfFile.QuadPart);
         stamp.modified = unixNanoseconds(entry->LastWriteTime.QuadPart);
         stamp.changed = unixNanoseconds(entry->ChangeTime.QuadPart);
         stamp.index = static_cast<uint64_t>(entry->FileId.QuadPart);
-        stamps.push_back(std::move(stamp));
+        visit(stamp);
       }
       if (entry->NextEntryOffset == 0) break;
       offset += entry->NextEntryOffset;
     }
   }
+}
+
+std::vector<FileStamp> directoryStamps(const std::string& path) {
+  std::vector<FileStamp> stamps;
+  forEachStamp(path, [&](const FileStamp& stamp) { stamps.push_back(stamp); });
   std::sort(
       stamps.begin(), stamps.end(),
       [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });

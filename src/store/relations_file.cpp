@@ -1,8 +1,13 @@
 #include "store/relations_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <numeric>
+#include <span>
 
 #include "core/error.h"
 #include "core/relation_text.h"
@@ -43,14 +48,12 @@ struct LineColumns {
   bool hasNote = false;
 };
 
-LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
+// The columns of a line whose first three tabs are at these places (npos
+// where it has fewer).
+LineKind splitAtTabs(std::string_view line, size_t firstTab, size_t secondTab,
+                     size_t thirdTab, LineColumns& columns) {
   if (trim(line).empty()) return LineKind::blank;
-  size_t firstTab = line.find('\t');
-  size_t secondTab = firstTab == std::string_view::npos
-                         ? firstTab
-                         : line.find('\t', firstTab + 1);
   if (secondTab == std::string_view::npos) return LineKind::malformed;
-  size_t thirdTab = line.find('\t', secondTab + 1);
   columns.subject = line.substr(0, firstTab);
   columns.verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
   columns.object = thirdTab == std::string_view::npos
@@ -64,6 +67,17 @@ LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
   return LineKind::relation;
 }
 
+LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
+  size_t firstTab = line.find('\t');
+  size_t secondTab = firstTab == std::string_view::npos
+                         ? firstTab
+                         : line.find('\t', firstTab + 1);
+  size_t thirdTab = secondTab == std::string_view::npos
+                        ? secondTab
+                        : line.find('\t', secondTab + 1);
+  return splitAtTabs(line, firstTab, secondTab, thirdTab, columns);
+}
+
 }  // namespace
 
 Atom RecentAtoms::subject(std::string_view text) {
@@ -72,10 +86,13 @@ Atom RecentAtoms::subject(std::string_view text) {
 }
 
 Atom RecentAtoms::verb(std::string_view text) {
-  for (Atom verb : verbs_)
-    if (verb == text) return verb;
+  for (size_t i = 0; i < verbTexts_.size(); ++i)
+    if (verbTexts_[i] == text) return verbs_[i];
   Atom verb = text;
-  if (verbs_.size() < kVerbs) verbs_.push_back(verb);
+  if (verbs_.size() < kVerbs) {
+    verbs_.push_back(verb);
+    verbTexts_.push_back(verb.view());
+  }
   return verb;
 }
 
@@ -103,37 +120,154 @@ std::string malformedLine(size_t lineNumber, std::string_view line) {
   return "line " + std::to_string(lineNumber) + ": " + std::string(line);
 }
 
-// Every line ends at a "\n" or a "\r", so counting both bounds the number
-// of relations, and the list is allocated once. (A CRLF file asks for twice
-// the room it needs; the part never written is never touched.)
-size_t countLineBreaks(const std::string& path) {
-  size_t breaks = 0;
-  platform::readFileInBlocks(path, [&](std::string_view block) {
-    breaks += static_cast<size_t>(std::count(block.begin(), block.end(), '\n') +
-                                  std::count(block.begin(), block.end(), '\r'));
-  });
-  return breaks;
+// 0x80 in every byte of `word` that equals `byte`, 0 in the others.
+uint64_t bytesEqualTo(uint64_t word, char byte) {
+  constexpr uint64_t kLow = 0x7f7f7f7f7f7f7f7fULL;
+  uint64_t x =
+      word ^ (0x0101010101010101ULL * static_cast<unsigned char>(byte));
+  return ~(((x & kLow) + kLow) | x | kLow);
 }
 
-// Calls onLine for each line of a piece that ends just after a "\n" or at
-// the end of the file. The empty rest after its last break belongs to the
+// Calls onLine(line, firstTab, secondTab, thirdTab) for each line of a piece
+// that ends just after a "\n" or at the end of the file, split as
+// LineReader splits, with the places of the line's first three tabs (npos
+// where it has fewer). The empty rest after its last break belongs to the
 // next piece; at the end of the file it is blank and counts for nothing.
+// One pass finds the breaks and the tabs, eight bytes at a time.
 template <typename OnLine>
 void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
-  LineReader reader(text);
-  std::string_view line;
-  while (reader.next(line) && line.data() != text.data() + text.size())
-    onLine(line);
+  constexpr size_t npos = std::string_view::npos;
+  const char* data = text.data();
+  size_t size = text.size();
+  size_t start = 0;
+  while (start < size) {
+    size_t tabs[3] = {npos, npos, npos};
+    size_t found = 0;
+    size_t end = npos;
+    // Returns whether the byte at `at` ends the line.
+    auto look = [&](size_t at) {
+      char c = data[at];
+      if (c == '\t') {
+        if (found < 3) tabs[found++] = at - start;
+        return false;
+      }
+      if (c != '\n' && c != '\r') return false;
+      end = at;
+      return true;
+    };
+    size_t at = start;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end == npos && at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        uint64_t hits = bytesEqualTo(word, '\t') | bytesEqualTo(word, '\n') |
+                        bytesEqualTo(word, '\r');
+        for (; hits != 0; hits &= hits - 1)
+          if (look(at + static_cast<size_t>(std::countr_zero(hits) >> 3)))
+            break;
+      }
+    }
+    for (; end == npos && at < size; ++at) look(at);
+    if (end == npos) {
+      onLine(text.substr(start), tabs[0], tabs[1], tabs[2]);
+      return;
+    }
+    onLine(text.substr(start, end - start), tabs[0], tabs[1], tabs[2]);
+    start = end + 1;
+    if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
+  }
 }
 
+// The relations of a stretch of lines, filled a few dozen lines at a time:
+// their ids and notes are looked up in the atom table together, so that one
+// line's wait for memory overlaps the others'. The views it is given must
+// stay valid until flush().
+class RelationBatch {
+ public:
+  RelationBatch(std::vector<Relation>& relations, RecentAtoms& recent)
+      : relations_(relations), recent_(recent) {}
+
+  void add(const LineColumns& columns) {
+    size_t at = relations_.size();
+    Relation& relation = relations_.emplace_back();
+    if (columns.verb != lastVerbText_) {
+      lastVerbText_ = columns.verb;
+      lastVerb_ = recent_.verb(columns.verb);
+    }
+    relation.verb = lastVerb_;
+    // A sorted file mostly repeats the subject of the line before: that
+    // line's atom is copied once it is known.
+    bool same = haveLastSubject_ && columns.subject == lastSubject_;
+    sameSubject_[at - batchStart_] = same;
+    if (!same) want(columns.subject, at, &Relation::subject);
+    lastSubject_ = columns.subject;
+    haveLastSubject_ = true;
+    want(columns.object, at, &Relation::object);
+    if (columns.hasNote) {
+      if (columns.rest.find('\t') == std::string_view::npos) {
+        want(trim(columns.rest), at, &Relation::note);
+      } else {
+        // The pieces from the fourth on, joined with spaces: a tab inside a
+        // hand-written note reads back as a space.
+        std::string note(columns.rest);
+        std::replace(note.begin(), note.end(), '\t', ' ');
+        relation.note = trim(note);
+      }
+    }
+    if (relations_.size() - batchStart_ == kLines) flush();
+  }
+
+  void flush() {
+    std::span<Atom> atoms(atoms_.data(), wanted_);
+    Atom::makeMany(std::span<const std::string_view>(texts_.data(), wanted_),
+                   atoms);
+    for (size_t k = 0; k < wanted_; ++k)
+      relations_[targets_[k].relation].*targets_[k].field = atoms[k];
+    for (size_t at = batchStart_; at < relations_.size(); ++at)
+      if (sameSubject_[at - batchStart_])
+        relations_[at].subject = relations_[at - 1].subject;
+    wanted_ = 0;
+    batchStart_ = relations_.size();
+  }
+
+ private:
+  static constexpr size_t kLines = 32;
+  // Up to three strings a line: subject, object, note.
+  static constexpr size_t kTexts = 3 * kLines;
+  struct Target {
+    size_t relation;
+    Atom Relation::*field;
+  };
+
+  void want(std::string_view text, size_t relation, Atom Relation::*field) {
+    texts_[wanted_] = text;
+    targets_[wanted_] = {relation, field};
+    ++wanted_;
+  }
+
+  std::vector<Relation>& relations_;
+  RecentAtoms& recent_;
+  size_t batchStart_ = relations_.size();
+  std::string_view lastSubject_;
+  bool haveLastSubject_ = false;
+  // A verb is never empty, so the empty view matches no line.
+  std::string_view lastVerbText_;
+  Atom lastVerb_;
+  size_t wanted_ = 0;
+  std::array<std::string_view, kTexts> texts_;
+  std::array<Target, kTexts> targets_;
+  std::array<Atom, kTexts> atoms_;
+  std::array<bool, kLines> sameSubject_{};
+};
+
 // A stretch of relations.tsv from just after a "\n" to just after a later
-// one (or the end), parsed by one thread.
+// one (or the end), parsed by one thread into lists of its own.
 struct Piece {
   uint64_t start = 0, end = 0;
   size_t lines = 0;
-  size_t first = 0;  // where its relations go in the list
-  size_t relations = 0;
+  std::vector<Relation> relations;
   std::vector<std::pair<size_t, std::string>> malformed;  // line, text
+  bool parsed = false;
 };
 
 std::string_view readPiece(const platform::RandomAccessFile& file,
@@ -144,6 +278,101 @@ std::string_view readPiece(const platform::RandomAccessFile& file,
   buffer.setSize(got);
   return buffer.text();
 }
+
+void parsePiece(std::string_view text, Piece& piece, RecentAtoms& recent) {
+  // Enough for lines of 32 bytes, shorter than most, so the list seldom
+  // grows while it is filled.
+  piece.relations.reserve(text.size() / 32 + 16);
+  RelationBatch batch(piece.relations, recent);
+  forEachLineOfPiece(text, [&](std::string_view line, size_t firstTab,
+                               size_t secondTab, size_t thirdTab) {
+    ++piece.lines;
+    LineColumns columns;
+    switch (splitAtTabs(line, firstTab, secondTab, thirdTab, columns)) {
+      case LineKind::blank:
+        break;
+      case LineKind::malformed:
+        piece.malformed.emplace_back(piece.lines, line);
+        break;
+      case LineKind::relation:
+        batch.add(columns);
+        break;
+    }
+  });
+  batch.flush();
+}
+
+// Takes the parsed pieces, in file order, into one list.
+class PieceJoiner {
+ public:
+  // Pieces are handed out in file order; at most `ahead` of them are parsed
+  // beyond the first one not yet joined.
+  PieceJoiner(std::vector<Piece>& pieces, uint64_t fileSize, size_t ahead)
+      : pieces_(pieces), fileSize_(fileSize), ahead_(ahead) {}
+
+  // Waits until piece k may be parsed: a thread held up on one piece must
+  // not leave the others to parse the whole file into lists that wait for
+  // it. Returns false once a piece has failed, when no more are joined.
+  bool waitForTurn(size_t k) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    moved_.wait(lock, [&] { return failed_ || k < next_ + ahead_; });
+    return !failed_;
+  }
+
+  // Piece k is parsed: it and every parsed piece after it that now follows
+  // a joined one are taken, so only the pieces in hand are held apart.
+  void parsed(size_t k) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pieces_[k].parsed = true;
+    size_t before = next_;
+    while (next_ < pieces_.size() && pieces_[next_].parsed) take(next_++);
+    if (next_ != before) moved_.notify_all();
+  }
+
+  void failed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
+    moved_.notify_all();
+  }
+
+  ParsedRelations finish() { return std::move(parsed_); }
+
+ private:
+  void take(size_t k) {
+    Piece& piece = pieces_[k];
+    for (auto& [line, text] : piece.malformed)
+      parsed_.malformedLines.push_back(
+          malformedLine(linesBefore_ + line, text));
+    linesBefore_ += piece.lines;
+    bytesBefore_ += piece.end - piece.start;
+    std::vector<Relation>& all = parsed_.relations;
+    size_t needed = all.size() + piece.relations.size();
+    if (needed > all.capacity()) {
+      // Sized once from what the lines so far hold, with room to spare:
+      // growing a list of a million relations would, for a moment, hold it
+      // twice. The part never written is never touched.
+      double perByte = static_cast<double>(needed) /
+                       static_cast<double>(std::max<uint64_t>(bytesBefore_, 1));
+      size_t estimate = static_cast<size_t>(
+          perByte * 1.25 * static_cast<double>(fileSize_) + 16);
+      all.reserve(std::max(estimate, needed + needed / 2));
+    }
+    all.insert(all.end(), piece.relations.begin(), piece.relations.end());
+    std::vector<Relation>().swap(piece.relations);
+    piece.malformed.clear();
+  }
+
+  std::vector<Piece>& pieces_;
+  uint64_t fileSize_;
+  size_t ahead_;
+  std::mutex mutex_;
+  std::condition_variable moved_;
+  bool failed_ = false;
+  size_t next_ = 0;
+  size_t linesBefore_ = 0;
+  uint64_t bytesBefore_ = 0;
+  ParsedRelations parsed_;
+};
 
 }  // namespace
 
@@ -168,31 +397,23 @@ ParsedRelations readRelationsFile(const std::string& path) {
 
 ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
                                   size_t pieceBytes) {
-  if (threads <= 1) {
-    RelationsParser parser;
-    parser.reserve(countLineBreaks(path) + 1);
-    platform::readFileInBlocks(
-        path, [&](std::string_view block) { parser.feed(block); });
-    return parser.finish();
-  }
-
-  // Each thread takes pieces of about `pieceBytes`, cut after a "\n", and
-  // reads them where they lie in the file: first to count their lines, so
-  // that every piece knows where its relations go, then to parse them into
-  // their place. Only the pieces in hand are held, never the whole file.
+  // Each thread takes pieces of about `pieceBytes`, cut after a "\n", reads
+  // them where they lie in the file and parses them into lists of their own,
+  // which are joined in file order as they are done. Only the pieces in hand
+  // are held, never the whole file.
   platform::RandomAccessFile file(path);
   uint64_t size = file.size();
+  threads = std::max(threads, 1u);
   if (pieceBytes == 0) {
     // A small file is not worth the threads. Every thread holds the piece
     // it parses while the entities load beside it: small pieces keep that
     // little.
     constexpr uint64_t kLeast = 64 << 10, kMost = 256 << 10;
     threads = static_cast<unsigned>(
-        std::min<uint64_t>(threads, (size + kLeast - 1) / kLeast));
-    pieceBytes = static_cast<size_t>(std::clamp<uint64_t>(
-        size / (4 * uint64_t{std::max(threads, 1u)}), kLeast, kMost));
+        std::clamp<uint64_t>((size + kLeast - 1) / kLeast, 1, threads));
+    pieceBytes = static_cast<size_t>(
+        std::clamp<uint64_t>(size / (4 * uint64_t{threads}), kLeast, kMost));
   }
-  if (threads <= 1) return readRelationsFile(path, 1, 0);
   size_t count = static_cast<size_t>((size + pieceBytes - 1) / pieceBytes);
   std::vector<Piece> pieces(std::max<size_t>(count, 1));
   WorkerPool pool(threads);
@@ -222,56 +443,19 @@ ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
     // A line longer than a share makes the next starts the same.
     pieces[k].end = std::max(pieces[k].end, pieces[k].start);
   }
+  PieceJoiner joiner(pieces, size, 2 * size_t{threads});
   pool.run(pieces.size(), [&](size_t k, unsigned worker) {
-    std::string_view text = readPiece(file, pieces[k], buffers[worker]);
-    forEachLineOfPiece(text, [&](std::string_view) { ++pieces[k].lines; });
+    if (!joiner.waitForTurn(k)) return;
+    try {
+      std::string_view text = readPiece(file, pieces[k], buffers[worker]);
+      parsePiece(text, pieces[k], recent[worker]);
+    } catch (...) {
+      joiner.failed();
+      throw;
+    }
+    joiner.parsed(k);
   });
-  size_t lines = 0;
-  for (Piece& piece : pieces) {
-    piece.first = lines;
-    lines += piece.lines;
-  }
-
-  ParsedRelations parsed;
-  // One spare place, as the one-thread path leaves it.
-  parsed.relations.reserve(lines + 1);
-  parsed.relations.resize(lines);
-  pool.run(pieces.size(), [&](size_t k, unsigned worker) {
-    Piece& piece = pieces[k];
-    std::string_view text = readPiece(file, piece, buffers[worker]);
-    size_t line = 0;
-    forEachLineOfPiece(text, [&](std::string_view lineText) {
-      ++line;
-      LineColumns columns;
-      switch (splitRelationLine(lineText, columns)) {
-        case LineKind::blank:
-          break;
-        case LineKind::malformed:
-          piece.malformed.emplace_back(line, lineText);
-          break;
-        case LineKind::relation:
-          fillRelation(parsed.relations[piece.first + piece.relations++],
-                       columns, recent[worker]);
-          break;
-      }
-    });
-  });
-  // Blank and malformed lines leave gaps, closed here; most files have none.
-  size_t kept = 0, linesBefore = 0;
-  for (Piece& piece : pieces) {
-    for (auto& [line, text] : piece.malformed)
-      parsed.malformedLines.push_back(malformedLine(linesBefore + line, text));
-    linesBefore += piece.lines;
-    if (kept != piece.first)
-      std::move(
-          parsed.relations.begin() + static_cast<std::ptrdiff_t>(piece.first),
-          parsed.relations.begin() +
-              static_cast<std::ptrdiff_t>(piece.first + piece.relations),
-          parsed.relations.begin() + static_cast<std::ptrdiff_t>(kept));
-    kept += piece.relations;
-  }
-  parsed.relations.resize(kept);
-  return parsed;
+  return joiner.finish();
 }
 
 int compareRelations(const Relation& a, const Relation& b) {

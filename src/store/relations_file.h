@@ -34,6 +34,8 @@ class RecentAtoms {
   static constexpr size_t kVerbs = 32;
   Atom lastSubject_;
   std::vector<Atom> verbs_;
+  // Their bytes, which never move: compared without a lookup of each atom.
+  std::vector<std::string_view> verbTexts_;
 };
 
 // Never fails: unreadable lines become messages.

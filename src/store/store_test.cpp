@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/error.h"
 #include "core/testing.h"
@@ -151,6 +155,74 @@ TEST_F(StoreTest, ReadsRelationsCutAcrossBlocks) {
             std::vector<std::string>{
                 "line " + std::to_string(parsed.relations.size() + 1) +
                 ": broken line"});
+}
+
+// Read in pieces on any number of threads, relations.tsv must give what
+// the line-by-line parser gives for the whole text: the pieces' relations
+// joined in file order, and every damaged line with its number in the
+// file, wherever the seams between pieces fall.
+TEST_F(StoreTest, ReadsRelationsInPiecesAsTheWholeTextParses) {
+  std::string tricky =
+      "a\tuses\tb\n"
+      "a\tuses\tc\tnote\n"         // the subject of the line before
+      "a\tuses\tc\tother\tnote\n"  // a note with a tab
+      "  \n"                       // blank
+      "broken\n"                   // malformed, among good lines
+      "a\tuses\td\r\n"
+      "a\tuses\te\r"    // a lone carriage return
+      "\tuses\tx\n"     // no subject
+      "b\tuses\ta\t\n"  // an empty note
+      "b\tuses\ta\t  spaced  \n"
+      "c\t\tb\n"
+      "c\tuses\tb";  // no final break
+  std::string many;
+  std::mt19937 random(11);
+  // Runs of one subject of every length, damaged lines among them.
+  for (int n = 0; n < 3000; ++n) {
+    int subject = n / static_cast<int>(1 + random() % 9);
+    switch (random() % 12) {
+      case 0:
+        many += "damaged " + std::to_string(n) + "\n";
+        break;
+      case 1:
+        many += "\r\n";
+        break;
+      default:
+        many += "s" + std::to_string(subject) + "\tuses\to" +
+                std::to_string(random() % 50) +
+                (random() % 4 == 0 ? "\tnote " + std::to_string(n % 17) : "") +
+                (random() % 5 == 0 ? "\r\n" : "\n");
+    }
+  }
+  std::string longLine = "x\tuses\t" + std::string(5000, 'y') + "\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"tricky", tricky},
+      {"many", many},
+      {"long line among short ones", tricky + longLine + tricky},
+      {"only damaged lines", "one\ntwo\n\nthree"},
+      {"only a break", "\n"},
+      {"empty", ""},
+  };
+  for (const auto& [name, text] : cases) {
+    write("relations.tsv", text);
+    ParsedRelations whole = parseRelations(text);
+    for (unsigned threads : {1u, 2u, 3u, 8u})
+      for (size_t piece :
+           {size_t{1}, size_t{5}, size_t{64}, size_t{1000}, size_t{0}}) {
+        SCOPED_TRACE(name + ", " + std::to_string(threads) +
+                     " threads, pieces of " + std::to_string(piece));
+        ParsedRelations parsed =
+            readRelationsFile(dir() + "/relations.tsv", threads, piece);
+        EXPECT_EQ(parsed.relations, whole.relations);
+        EXPECT_EQ(parsed.malformedLines, whole.malformedLines);
+      }
+  }
+  // The line-by-line parser itself reads the tricky text as intended.
+  ParsedRelations alone = parseRelations(tricky);
+  EXPECT_EQ(alone.relations.size(), 8u);
+  EXPECT_EQ(alone.malformedLines,
+            (std::vector<std::string>{"line 5: broken", "line 8: \tuses\tx",
+                                      "line 11: c\t\tb"}));
 }
 
 // A text made in pieces is all written or not at all: a failure half-way
