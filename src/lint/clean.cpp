@@ -455,6 +455,10 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
         number = number < moved.size() ? moved[number] : EntityIndex::kNone;
     after->ends = std::move(list.ends);
   }
+  // The entities the clean-up left are the index's but for those it
+  // removed, which spares building it again from every entity.
+  index.leaveOut(removed);
+  after->index = std::move(index);
   return lines;
 }
 

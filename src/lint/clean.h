@@ -24,8 +24,10 @@ std::string lintClean(Store& store);
 std::vector<std::string> lintCleanChanges(Store& store);
 // What the clean-up knows of the data it leaves, for the report after it.
 struct CleanCarry {
-  // The ends of the cleaned store.relations in an index of the cleaned
-  // store.entities, when they were cheap to have.
+  // The index of the cleaned store.entities.
+  std::optional<EntityIndex> index;
+  // The ends of the cleaned store.relations in that index, when they were
+  // cheap to have.
   std::optional<RelationEnds> ends;
   // Whether every relation's triple is known to come after the one before.
   bool savedOrder = false;

@@ -19,7 +19,8 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   // Reading every entity once, in the order the map keeps them, and
   // interning its id and type, is shared out; the table by atom is then
   // filled from the atoms alone.
-  std::vector<Atom> ids(entities_.size());
+  std::vector<Atom>& ids = ids_;
+  ids.resize(entities_.size());
   tombstone_.resize(entities_.size());
   types_.resize(entities_.size());
   forEachPiece(pool, entities_.size(), kEndsPiece,
@@ -37,6 +38,27 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   // The map holds each id once.
   for (uint32_t position = 0; position < ids.size(); ++position)
     byAtom_[ids[position].index()] = position;
+}
+
+void EntityIndex::leaveOut(const std::vector<uint8_t>& removed) {
+  uint32_t next = 0;
+  for (uint32_t position = 0; position < entities_.size(); ++position) {
+    uint32_t& found = byAtom_[ids_[position].index()];
+    if (removed[position]) {
+      found = kNone;
+      continue;
+    }
+    found = next;
+    entities_[next] = entities_[position];
+    tombstone_[next] = tombstone_[position];
+    types_[next] = types_[position];
+    ids_[next] = ids_[position];
+    ++next;
+  }
+  entities_.resize(next);
+  tombstone_.resize(next);
+  types_.resize(next);
+  ids_.resize(next);
 }
 
 RelationEnds findEnds(const EntityIndex& index,

@@ -1,5 +1,6 @@
 #include "lint/lint_run.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/chunks.h"
@@ -21,7 +22,9 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
   }
   // The report and the suggestions share one index of the data as the
   // clean-up left it.
-  EntityIndex index(store.entities, pool);
+  std::optional<EntityIndex> built;
+  const EntityIndex& index =
+      carried.index ? *carried.index : built.emplace(store.entities, pool);
   RelationEnds ends = carried.ends ? std::move(*carried.ends)
                                    : findEnds(index, store.relations, pool);
   run.report = lintReport(store, index, ends, pool, carried.savedOrder);
