@@ -1,6 +1,8 @@
 #include "lint/entity_index.h"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 
 namespace vetkar {
@@ -23,14 +25,26 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   ids.resize(entities_.size());
   tombstone_.resize(entities_.size());
   types_.resize(entities_.size());
+  // Ids are looked up in batches, whose places in the atom table are
+  // fetched together; neighbours mostly share a type, which is then not
+  // looked up again.
   forEachPiece(pool, entities_.size(), kEndsPiece,
                [&](size_t, size_t first, size_t last) {
+                 std::vector<std::string_view> texts(last - first);
+                 std::string_view lastType;
+                 Atom lastTypeAtom;
                  for (size_t i = first; i < last; ++i) {
                    const Entity& entity = *entities_[i];
-                   ids[i] = entity.id;
-                   types_[i] = entity.type;
+                   texts[i - first] = entity.id;
+                   if (i == first || entity.type != lastType) {
+                     lastType = entity.type;
+                     lastTypeAtom = Atom(lastType);
+                   }
+                   types_[i] = lastTypeAtom;
                    tombstone_[i] = vetkar::isTombstone(entity);
                  }
+                 Atom::makeMany(
+                     texts, std::span<Atom>(ids).subspan(first, last - first));
                });
   uint32_t highest = 0;
   for (Atom id : ids) highest = std::max(highest, id.index());
