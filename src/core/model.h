@@ -190,6 +190,13 @@ struct Store {
   std::vector<std::string> schemaErrors;
   EntityMap entities;
   std::vector<Relation> relations;
+  // Whether `relations` is in the order relations.tsv is saved in: sorted by
+  // subject, verb, object in byte order, no triple twice. The load finds it
+  // out while it parses and sets it exactly, so a command that would check
+  // the order again before it saves can skip the check. True only when
+  // known: whoever changes `relations` sets it false, unless the change
+  // keeps the order; a Store made any other way starts with false.
+  bool relationsInSavedOrder = false;
   std::vector<std::string> malformedLines;  // "line <n>: <line>"
   std::vector<std::string> entityErrors;
   // Ids held by more than one entity file, each with the stems of the files
