@@ -343,11 +343,15 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
     // every relation from queries and lint alike.
     refuseLink(dir, "relations.tsv");
     std::string relationsPath = platform::joinPath(dir, "relations.tsv");
-    if (!platform::pathExists(relationsPath)) return;
+    if (!platform::pathExists(relationsPath)) {
+      store.relationsInSavedOrder = true;
+      return;
+    }
     ParsedRelations parsed = readRelationsFile(relationsPath, settings.threads,
                                                settings.relationsPieceBytes);
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
+    store.relationsInSavedOrder = parsed.inSavedOrder;
   };
   if (settings.threads <= 1) {
     loadEntities(store, settings);
