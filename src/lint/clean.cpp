@@ -404,7 +404,8 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // A list in saved order, as every save leaves it, stays so: the passes
   // only remove relations and append notes. Knowing it spares the save its
   // sort and the report its search for duplicates.
-  const bool savedOrder = sortedWithoutTwins(store.relations, pool);
+  const bool savedOrder =
+      store.relationsInSavedOrder || sortedWithoutTwins(store.relations, pool);
   // Both passes work inside the Store's list (a copy would double the
   // largest thing in memory) and only ever remove relations, moving a note
   // onto another just when they remove one.

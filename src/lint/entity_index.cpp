@@ -19,28 +19,21 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   entities_.reserve(entities.size());
   for (const Entity& entity : entities) entities_.push_back(&entity);
   // Reading every entity once, in the order the map keeps them, and
-  // interning its id and type, is shared out; the table by atom is then
-  // filled from the atoms alone.
+  // interning its id, is shared out; the table by atom is then filled from
+  // the atoms alone.
   std::vector<Atom>& ids = ids_;
   ids.resize(entities_.size());
   tombstone_.resize(entities_.size());
   types_.resize(entities_.size());
   // Ids are looked up in batches, whose places in the atom table are
-  // fetched together; neighbours mostly share a type, which is then not
-  // looked up again.
+  // fetched together.
   forEachPiece(pool, entities_.size(), kEndsPiece,
                [&](size_t, size_t first, size_t last) {
                  std::vector<std::string_view> texts(last - first);
-                 std::string_view lastType;
-                 Atom lastTypeAtom;
                  for (size_t i = first; i < last; ++i) {
                    const Entity& entity = *entities_[i];
                    texts[i - first] = entity.id;
-                   if (i == first || entity.type != lastType) {
-                     lastType = entity.type;
-                     lastTypeAtom = Atom(lastType);
-                   }
-                   types_[i] = lastTypeAtom;
+                   types_[i] = entity.type;
                    tombstone_[i] = vetkar::isTombstone(entity);
                  }
                  Atom::makeMany(

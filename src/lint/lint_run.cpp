@@ -27,7 +27,9 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
       carried.index ? *carried.index : built.emplace(store.entities, pool);
   RelationEnds ends = carried.ends ? std::move(*carried.ends)
                                    : findEnds(index, store.relations, pool);
-  run.report = lintReport(store, index, ends, pool, carried.savedOrder);
+  // Saving leaves the list in saved order; a list not saved is as loaded.
+  run.report = lintReport(store, index, ends, pool,
+                          carried.savedOrder || store.relationsInSavedOrder);
   if (suggest) {
     run.suggested = true;
     run.suggestions = lintSuggestions(store, index, ends, pool);
