@@ -32,15 +32,19 @@ struct VerbDecl {
   bool symmetric = false;
 };
 
+// A directory holds many entities, so a record is kept small: the fields
+// that repeat across entities (a type, a date) or name another id (the
+// redirect, and the file, whose stem is nearly always the id itself) are
+// atoms, whose bytes are kept once for the whole process.
 struct Entity {
   std::string id;
-  std::string type;
   std::string label;
-  std::string created;
-  std::string redirect;  // non-empty for a tombstone left by merge
   std::string body;
-  std::string file;  // stem of the file it was read from; never written
   std::vector<std::string> aliases;
+  Atom type;
+  Atom created;
+  Atom redirect;  // non-empty for a tombstone left by merge
+  Atom file;      // stem of the file it was read from; never written
 };
 
 inline bool isTombstone(const Entity& entity) {
