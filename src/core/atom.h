@@ -66,6 +66,24 @@ class Atom {
   static void makeMany(std::span<const std::string_view> texts,
                        std::span<Atom> atoms);
 
+  // Hints for a pass over many atoms whose bytes are in no cache: asking
+  // for those of the atoms some way ahead lets their memory arrive while the
+  // ones in hand are used. First, well ahead, the place of the bytes; then,
+  // nearer, once that place has arrived, the bytes with the size stored
+  // before them. Only ever hints: a fetch of the wrong memory never faults,
+  // and the results are the same without them.
+  void prefetchPlace() const {
+    if (id_ == 0) return;
+    using namespace atom_table;
+    __builtin_prefetch(
+        blocks[id_ >> kBlockBits].load(std::memory_order_acquire) +
+        (id_ & kBlockMask));
+  }
+  void prefetch() const {
+    if (id_ == 0) return;
+    __builtin_prefetch(bytesOf(id_) - 8);
+  }
+
   // A hash of the bytes, the same in every run.
   size_t hash() const;
   // Dense: below count(), and 0 for the empty string.

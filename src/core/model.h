@@ -32,15 +32,19 @@ struct VerbDecl {
   bool symmetric = false;
 };
 
+// A directory holds many entities, so a record is kept small: the fields
+// that repeat across entities (a type, a date) or name another id (the
+// redirect, and the file, whose stem is nearly always the id itself) are
+// atoms, whose bytes are kept once for the whole process.
 struct Entity {
   std::string id;
-  std::string type;
   std::string label;
-  std::string created;
-  std::string redirect;  // non-empty for a tombstone left by merge
   std::string body;
-  std::string file;  // stem of the file it was read from; never written
   std::vector<std::string> aliases;
+  Atom type;
+  Atom created;
+  Atom redirect;  // non-empty for a tombstone left by merge
+  Atom file;      // stem of the file it was read from; never written
 };
 
 inline bool isTombstone(const Entity& entity) {
@@ -186,6 +190,13 @@ struct Store {
   std::vector<std::string> schemaErrors;
   EntityMap entities;
   std::vector<Relation> relations;
+  // Whether `relations` is in the order relations.tsv is saved in: sorted by
+  // subject, verb, object in byte order, no triple twice. The load finds it
+  // out while it parses and sets it exactly, so a command that would check
+  // the order again before it saves can skip the check. True only when
+  // known: whoever changes `relations` sets it false, unless the change
+  // keeps the order; a Store made any other way starts with false.
+  bool relationsInSavedOrder = false;
   std::vector<std::string> malformedLines;  // "line <n>: <line>"
   std::vector<std::string> entityErrors;
   // Ids held by more than one entity file, each with the stems of the files

@@ -6,7 +6,6 @@
 
 #include "core/error.h"
 #include "core/text.h"
-#include "store/atom_fetch.h"
 #include "store/cycles.h"
 #include "store/entity_file.h"
 #include "store/relation_order.h"
@@ -61,13 +60,13 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
   for (size_t i = 0; i < relations.size(); ++i) {
     if (i + 2 * kAhead < relations.size() &&
         isSymmetric(relations[i + 2 * kAhead].verb)) {
-      fetchAtomPlace(relations[i + 2 * kAhead].subject);
-      fetchAtomPlace(relations[i + 2 * kAhead].object);
+      relations[i + 2 * kAhead].subject.prefetchPlace();
+      relations[i + 2 * kAhead].object.prefetchPlace();
     }
     if (i + kAhead < relations.size() &&
         isSymmetric(relations[i + kAhead].verb)) {
-      fetchAtomBytes(relations[i + kAhead].subject);
-      fetchAtomBytes(relations[i + kAhead].object);
+      relations[i + kAhead].subject.prefetch();
+      relations[i + kAhead].object.prefetch();
     }
     Relation& relation = relations[i];
     bool moved = false;

@@ -320,7 +320,7 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
     const Entity& entity = index[position];
     if (!isTombstone(entity)) continue;
     tombstoneAt[position] = static_cast<uint32_t>(tombstones.size());
-    tombstones.push_back({entity.id, entity.redirect, position});
+    tombstones.push_back({entity.id, entity.redirect.str(), position});
   }
   if (tombstones.empty()) return removed;
 
@@ -354,7 +354,7 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
     unreferenced.pop();
     const Entity* entity = store.entities.find(tombstone.id);
     // The file it was read from, never another one that its id names.
-    std::string file = entity->file;
+    std::string file = entity->file.str();
     // Another copy would take its place at the next load.
     requireSingleEntityFile(store, tombstone.id);
     std::string path = loadedEntityPath(store, *entity);

@@ -83,10 +83,12 @@ Json relationRecord(const Relation& relation) {
 }
 
 Json entityRecord(const Entity& entity, bool withBody) {
-  Json record{
-      {"id", entity.id},           {"type", entity.type},
-      {"label", entity.label},     {"aliases", entity.aliases},
-      {"created", entity.created}, {"redirect", orNull(entity.redirect)}};
+  Json record{{"id", entity.id},
+              {"type", entity.type.view()},
+              {"label", entity.label},
+              {"aliases", entity.aliases},
+              {"created", entity.created.view()},
+              {"redirect", orNull(entity.redirect.str())}};
   if (withBody) record["body"] = entity.body;
   return record;
 }

@@ -88,7 +88,7 @@ std::string outcome(Search search) {
 }
 
 Entity entity(const std::string& id, const std::string& redirect = "") {
-  return Entity{id, "concept", id, "", redirect, "", id, {}};
+  return Entity{id, id, "", {}, "concept", "", redirect, id};
 }
 
 TEST(Path, AgreesWithTheSlowSearchOnRandomGraphs) {

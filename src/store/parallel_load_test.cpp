@@ -53,6 +53,7 @@ std::string describeLoad(const std::string& dir, const LoadSettings& settings) {
   }
   for (const Relation& r : store.relations)
     field("relation", r.subject + "|" + r.verb + "|" + r.object + "|" + r.note);
+  field("in saved order", store.relationsInSavedOrder ? "yes" : "no");
   for (const std::string& m : store.malformedLines) field("malformed", m);
   for (const std::string& e : store.entityErrors) field("entity error", e);
   for (const std::string& w : store.warnings) field("warning", w);

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/worker_pool.h"
-#include "store/atom_fetch.h"
 
 namespace vetkar {
 
@@ -32,15 +31,15 @@ void appendLines(const std::vector<Relation>& relations, size_t first,
       size_t at = start + k;
       if (at + 2 * kAhead < last) {
         const Relation& ahead = relations[at + 2 * kAhead];
-        fetchAtomPlace(ahead.subject);
-        fetchAtomPlace(ahead.object);
-        fetchAtomPlace(ahead.note);
+        ahead.subject.prefetchPlace();
+        ahead.object.prefetchPlace();
+        ahead.note.prefetchPlace();
       }
       if (at + kAhead < last) {
         const Relation& ahead = relations[at + kAhead];
-        fetchAtomBytes(ahead.subject);
-        fetchAtomBytes(ahead.object);
-        fetchAtomBytes(ahead.note);
+        ahead.subject.prefetch();
+        ahead.object.prefetch();
+        ahead.note.prefetch();
       }
       const Relation& r = relations[at];
       std::string_view* line = fields[k];

@@ -6,7 +6,6 @@
 
 #include "core/text.h"
 #include "core/worker_pool.h"
-#include "store/atom_fetch.h"
 #include "store/relations_file.h"
 
 namespace vetkar {
@@ -37,12 +36,12 @@ bool ascending(const std::vector<Relation>& relations, size_t first,
     for (size_t k = 0; k < count; ++k) {
       size_t at = start + k;
       if (at + 2 * kAhead <= last) {
-        fetchAtomPlace(relations[at + 2 * kAhead].subject);
-        fetchAtomPlace(relations[at + 2 * kAhead].object);
+        relations[at + 2 * kAhead].subject.prefetchPlace();
+        relations[at + 2 * kAhead].object.prefetchPlace();
       }
       if (at + kAhead <= last) {
-        fetchAtomBytes(relations[at + kAhead].subject);
-        fetchAtomBytes(relations[at + kAhead].object);
+        relations[at + kAhead].subject.prefetch();
+        relations[at + kAhead].object.prefetch();
       }
       subjects[k + 1] = relations[at].subject.view();
       objects[k + 1] = relations[at].object.view();

@@ -199,6 +199,16 @@ class RelationBatch {
     // A sorted file mostly repeats the subject of the line before: that
     // line's atom is copied once it is known.
     bool same = haveLastSubject_ && columns.subject == lastSubject_;
+    if (ascending_ && haveLastSubject_) {
+      // The line's fields against the last relation's, while both are in
+      // hand: a saved file's order is found out on the way.
+      int c = same ? 0 : compareBytes(lastSubject_, columns.subject);
+      if (c == 0) c = compareBytes(lastVerbSeen_, columns.verb);
+      if (c == 0) c = compareBytes(lastObject_, columns.object);
+      ascending_ = c < 0;
+    }
+    lastVerbSeen_ = columns.verb;
+    lastObject_ = columns.object;
     sameSubject_[at - batchStart_] = same;
     if (!same) want(columns.subject, at, &Relation::subject);
     lastSubject_ = columns.subject;
@@ -231,6 +241,10 @@ class RelationBatch {
     batchStart_ = relations_.size();
   }
 
+  // Whether every relation added so far comes after the one before it in
+  // saved order (see store/relation_order.h).
+  bool ascending() const { return ascending_; }
+
  private:
   static constexpr size_t kLines = 32;
   // Up to three strings a line: subject, object, note.
@@ -254,6 +268,9 @@ class RelationBatch {
   // A verb is never empty, so the empty view matches no line.
   std::string_view lastVerbText_;
   Atom lastVerb_;
+  // The last relation's verb and object, for the order.
+  std::string_view lastVerbSeen_, lastObject_;
+  bool ascending_ = true;
   size_t wanted_ = 0;
   std::array<std::string_view, kTexts> texts_;
   std::array<Target, kTexts> targets_;
@@ -268,6 +285,7 @@ struct Piece {
   size_t lines = 0;
   std::vector<Relation> relations;
   std::vector<std::pair<size_t, std::string>> malformed;  // line, text
+  bool ascending = true;  // the relations, each after the one before
   bool parsed = false;
 };
 
@@ -301,6 +319,7 @@ void parsePiece(std::string_view text, Piece& piece, RecentAtoms& recent) {
     }
   });
   batch.flush();
+  piece.ascending = batch.ascending();
 }
 
 // Takes the parsed pieces, in file order, into one list.
@@ -329,6 +348,13 @@ class PieceJoiner {
     linesBefore_ += piece.lines;
     bytesBefore_ += piece.end - piece.start;
     std::vector<Relation>& all = parsed_.relations;
+    // The order across the seam: the last relation so far against the
+    // piece's first, which no thread saw together.
+    if (parsed_.inSavedOrder && !piece.relations.empty())
+      parsed_.inSavedOrder =
+          piece.ascending &&
+          (all.empty() ||
+           compareRelations(all.back(), piece.relations.front()) < 0);
     size_t needed = all.size() + piece.relations.size();
     if (needed > all.capacity()) {
       // Sized once from what the lines so far hold, with room to spare:
@@ -364,9 +390,14 @@ void RelationsParser::parseLine(std::string_view line) {
     case LineKind::malformed:
       parsed_.malformedLines.push_back(malformedLine(lineNumber_, line));
       return;
-    case LineKind::relation:
-      fillRelation(parsed_.relations.emplace_back(), columns, recent_);
+    case LineKind::relation: {
+      std::vector<Relation>& all = parsed_.relations;
+      fillRelation(all.emplace_back(), columns, recent_);
+      if (parsed_.inSavedOrder && all.size() > 1)
+        parsed_.inSavedOrder =
+            compareRelations(all[all.size() - 2], all.back()) < 0;
       return;
+    }
   }
 }
 

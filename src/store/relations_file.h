@@ -22,6 +22,10 @@ namespace vetkar {
 struct ParsedRelations {
   std::vector<Relation> relations;
   std::vector<std::string> malformedLines;  // "line <n>: <line>"
+  // Whether `relations` is in saved order (see store/relation_order.h):
+  // each line's triple after the one before, no triple twice. Malformed and
+  // blank lines are not relations and do not count.
+  bool inSavedOrder = true;
 };
 
 // The atoms of the lines one thread parses. A sorted file mostly repeats

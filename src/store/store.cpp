@@ -439,6 +439,8 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
     if (platform::pathExists(relationsPath))
       relations = std::make_unique<RelationsPieces>(
           relationsPath, pool->size(), settings.relationsPieceBytes);
+    else
+      store.relationsInSavedOrder = true;
   } catch (...) {
     relationsFailure = std::current_exception();
   }
@@ -461,6 +463,7 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
     ParsedRelations parsed = relations->finish();
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
+    store.relationsInSavedOrder = parsed.inSavedOrder;
   }
   entities.adopt(*pool);
   return store;

@@ -1,6 +1,8 @@
 #include "sync/entity_merge.h"
 
 #include <algorithm>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/error.h"
@@ -12,6 +14,16 @@
 namespace vetkar {
 
 namespace {
+
+// One front-matter field of an entity, whichever way it is held.
+template <auto Member>
+std::string_view fieldOf(const Entity& entity) {
+  return entity.*Member;
+}
+template <auto Member>
+void setField(Entity& entity, std::string_view value) {
+  entity.*Member = std::remove_reference_t<decltype(entity.*Member)>(value);
+}
 
 std::optional<Entity> readSide(std::string_view text, std::string_view stem) {
   try {
@@ -70,23 +82,30 @@ std::optional<MergedText> mergeEntities(std::string_view ancestor,
   // written only when there is one.
   struct Field {
     const char* key;
-    std::string Entity::*member;
+    std::string_view (*get)(const Entity&);
+    void (*set)(Entity&, std::string_view);
+    bool optional;  // a redirect line is written only when there is one
   };
   for (const Field& field :
-       {Field{"id", &Entity::id}, Field{"type", &Entity::type},
-        Field{"label", &Entity::label}, Field{"created", &Entity::created},
-        Field{"redirect", &Entity::redirect}}) {
-    const std::string& a = base.*field.member;
-    const std::string& o = (*mine).*field.member;
-    const std::string& t = (*other).*field.member;
+       {Field{"id", &fieldOf<&Entity::id>, &setField<&Entity::id>, false},
+        Field{"type", &fieldOf<&Entity::type>, &setField<&Entity::type>, false},
+        Field{"label", &fieldOf<&Entity::label>, &setField<&Entity::label>,
+              false},
+        Field{"created", &fieldOf<&Entity::created>,
+              &setField<&Entity::created>, false},
+        Field{"redirect", &fieldOf<&Entity::redirect>,
+              &setField<&Entity::redirect>, true}}) {
+    const std::string_view a = field.get(base);
+    const std::string_view o = field.get(*mine);
+    const std::string_view t = field.get(*other);
     if (o == t || t == a) continue;  // result holds ours already
     if (o == a) {
-      result.*field.member = t;
+      field.set(result, t);
       continue;
     }
-    auto line = [&](const std::string& value) {
-      bool written = !value.empty() || field.member != &Entity::redirect;
-      return written ? std::string(field.key) + ": " + value + "\n"
+    auto line = [&](std::string_view value) {
+      bool written = !value.empty() || !field.optional;
+      return written ? std::string(field.key) + ": " + std::string(value) + "\n"
                      : std::string();
     };
     conflicts.push_back({line(o), line(t), field.key});

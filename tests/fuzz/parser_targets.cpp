@@ -72,9 +72,11 @@ void entityTarget(std::string_view input) {
   }
   if (entity.id.empty() || entity.type.empty() || entity.label.empty())
     broken("entity without id, type or label");
-  for (const std::string* value : {&entity.id, &entity.type, &entity.label,
-                                   &entity.created, &entity.redirect})
-    if (!isCleanEntityValue(*value)) broken("front-matter value not clean");
+  for (std::string_view value :
+       {std::string_view(entity.id), entity.type.view(),
+        std::string_view(entity.label), entity.created.view(),
+        entity.redirect.view()})
+    if (!isCleanEntityValue(value)) broken("front-matter value not clean");
   for (const std::string& alias : entity.aliases)
     if (alias.empty() || !isCleanEntityValue(alias) ||
         alias.find(',') != std::string::npos)
@@ -97,8 +99,8 @@ void entityTarget(std::string_view input) {
 void relationsTarget(std::string_view input) {
   ParsedRelations parsed = parseRelations(input);
   for (const Relation& r : parsed.relations) {
-    for (std::string_view end : {r.subject.view(), r.verb.view(),
-                                 r.object.view()})
+    for (std::string_view end :
+         {r.subject.view(), r.verb.view(), r.object.view()})
       if (trim(end).empty() || hasLineBreak(end) ||
           end.find('\t') != std::string::npos)
         broken("relation end empty or holding a separator");
