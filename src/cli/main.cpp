@@ -50,7 +50,10 @@ int runFrontEnd(int argc, char** argv) {
   }
   keepUntilExit(result);
   printWarnings(result.warnings);
-  platform::writeStandardOutput(result.output + "\n");
+  // Written as two pieces rather than joined: an output of many megabytes
+  // is not copied for its last byte.
+  platform::writeStandardOutput(result.output);
+  platform::writeStandardOutput("\n");
   return result.status;
 }
 

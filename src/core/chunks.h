@@ -38,10 +38,14 @@ void forEachPiece(WorkerPool& pool, size_t count, size_t pieceSize,
   });
 }
 
-// The pool the commands share out their work on: loadingThreads() threads,
-// started at the first call and kept until the process ends. Only one
-// caller at a time may hand it work, and never from inside one of its own
-// tasks.
+// The one pool of the process: loadingThreads() threads, made at the first
+// call, each started when a round first has work for it, and kept until the
+// process ends. Loading the Store and the commands after it all hand their
+// work to it, so no phase starts threads of its own and memory a thread
+// freed is there for the same thread's next round (an allocator keeps
+// memory per thread). Its contract is WorkerPool::run's: any thread may
+// hand it work, callers from outside take turns, and a task that hands it
+// work runs that work itself, in order.
 WorkerPool& sharedPool();
 
 }  // namespace vetkar

@@ -55,30 +55,65 @@ RelationGraph::Span RelationGraph::incoming(uint32_t node) const {
 }
 
 RelationNeighbours::RelationNeighbours(const std::vector<Relation>& relations) {
-  std::vector<uint32_t> subjects(relations.size()), objects(relations.size());
-  for (size_t i = 0; i < relations.size(); ++i) {
-    subjects[i] = nodes_.add(relations[i].subject);
-    objects[i] = nodes_.add(relations[i].object);
-  }
   // Counting sort by node, relations in stored order, so each node's
-  // neighbours come in the order of the relations that lead to them.
-  const size_t count = nodes_.size();
-  start_.assign(count + 1, 0);
-  for (size_t i = 0; i < relations.size(); ++i) {
-    if (subjects[i] == objects[i]) continue;
-    ++start_[subjects[i] + 1];
-    ++start_[objects[i] + 1];
+  // neighbours come in the order of the relations that lead to them. The
+  // ends are numbered again in the second pass rather than kept: an array
+  // read each, where keeping them would hold eight bytes a relation.
+  start_.assign(1, 0);
+  auto number = [&](Atom id) {
+    uint32_t node = nodes_.add(id);
+    if (node + size_t{1} >= start_.size()) start_.push_back(0);
+    return node;
+  };
+  for (const Relation& relation : relations) {
+    const uint32_t subject = number(relation.subject);
+    const uint32_t object = number(relation.object);
+    if (subject == object) continue;
+    ++start_[subject + 1];
+    ++start_[object + 1];
   }
+  const size_t count = nodes_.size();
   for (size_t n = 0; n < count; ++n) start_[n + 1] += start_[n];
   neighbours_.resize(start_[count]);
-  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
-  for (size_t i = 0; i < relations.size(); ++i) {
-    const uint32_t subject = subjects[i], object = objects[i];
+  // Each node's next free place: its start, moved along as it is filled,
+  // and then moved back by one place to be its start again.
+  for (const Relation& relation : relations) {
+    const uint32_t subject = nodes_.find(relation.subject);
+    const uint32_t object = nodes_.find(relation.object);
     if (subject == object) continue;
-    const uint32_t relation = static_cast<uint32_t>(i);
-    neighbours_[next[subject]++] = {object, relation, 1};
-    neighbours_[next[object]++] = {subject, relation, 0};
+    neighbours_[start_[subject]++] = object;
+    neighbours_[start_[object]++] = subject;
   }
+  for (size_t n = count; n > 0; --n) start_[n] = start_[n - 1];
+  start_[0] = 0;
+}
+
+std::vector<Crossing> firstCrossings(const std::vector<Relation>& relations,
+                                     const NodeNumbers& nodes,
+                                     const std::vector<uint32_t>& chain) {
+  std::vector<Crossing> crossings(chain.empty() ? 0 : chain.size() - 1);
+  if (crossings.empty()) return crossings;
+  // Each chain node's place in the chain, so one pass over the relations
+  // finds every hop's.
+  constexpr uint32_t kOff = UINT32_MAX;
+  std::vector<uint32_t> place(nodes.size(), kOff);
+  for (size_t k = 0; k < chain.size(); ++k)
+    place[chain[k]] = static_cast<uint32_t>(k);
+  size_t left = crossings.size();
+  for (size_t i = 0; i < relations.size() && left > 0; ++i) {
+    const uint32_t subject = nodes.find(relations[i].subject);
+    const uint32_t object = nodes.find(relations[i].object);
+    if (subject == NodeNumbers::kNone || object == NodeNumbers::kNone) continue;
+    const uint32_t a = place[subject], b = place[object];
+    if (a == kOff || b == kOff) continue;
+    const bool forward = b == a + 1;
+    if (!forward && a != b + 1) continue;
+    Crossing& crossing = crossings[forward ? a : b];
+    if (crossing.relation != UINT32_MAX) continue;
+    crossing = {static_cast<uint32_t>(i), forward};
+    --left;
+  }
+  return crossings;
 }
 
 bool graphReaches(const RelationGraph& graph, uint32_t start, uint32_t target) {

@@ -81,23 +81,21 @@ class RelationGraph {
   std::vector<uint32_t> outStart_, outRelations_, inStart_, inRelations_;
 };
 
-// For each id, every relation at either end of it in stored order, with
-// the id at the other end: the walk of path, which may cross a relation
-// either way. A relation from an id to itself leads nowhere and is left out.
+// For each id, the id at the other end of every relation at either end of
+// it, in stored relation order: the walk of path, which may cross a
+// relation either way. A relation from an id to itself leads nowhere and is
+// left out. Four bytes a neighbour, two a relation: which relation led from
+// one id to the next is asked of firstCrossings only for the few a path
+// takes.
 class RelationNeighbours {
  public:
   explicit RelationNeighbours(const std::vector<Relation>& relations);
 
-  struct Neighbour {
-    uint32_t node;
-    uint32_t relation : 31;  // position in the relation list
-    uint32_t forward : 1;    // crossed from subject to object
-  };
   struct Span {
-    const Neighbour* first;
-    const Neighbour* last;
-    const Neighbour* begin() const { return first; }
-    const Neighbour* end() const { return last; }
+    const uint32_t* first;
+    const uint32_t* last;
+    const uint32_t* begin() const { return first; }
+    const uint32_t* end() const { return last; }
   };
 
   const NodeNumbers& nodes() const { return nodes_; }
@@ -109,8 +107,22 @@ class RelationNeighbours {
  private:
   NodeNumbers nodes_;
   std::vector<uint32_t> start_;  // per node, into neighbours_; one more
-  std::vector<Neighbour> neighbours_;
+  std::vector<uint32_t> neighbours_;
 };
+
+// The first relation in stored order between two ids, either way round.
+struct Crossing {
+  uint32_t relation = UINT32_MAX;  // position in the relation list
+  bool forward = false;            // its subject is the first of the two ids
+};
+
+// For a chain of distinct node numbers of `nodes`, the first relation
+// between chain[k] and chain[k + 1] for every k (UINT32_MAX where none is):
+// the one that the walk of RelationNeighbours::of(chain[k]) meets first
+// leading to chain[k + 1].
+std::vector<Crossing> firstCrossings(const std::vector<Relation>& relations,
+                                     const NodeNumbers& nodes,
+                                     const std::vector<uint32_t>& chain);
 
 // Whether `target` can be reached from `start` following relations from
 // subject to object. A node always reaches itself; kNoNode reaches nothing.

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/text.h"
+
 namespace vetkar {
 namespace {
 
@@ -48,22 +50,62 @@ TEST(Graph, NeighboursComeInStoredOrderFromEitherEnd) {
                                            {"b", "relates-to", "c", "n"},
                                            {"a", "part-of", "b", ""}};
   RelationNeighbours graph(relations);
-  // What each node lists: the other end, the relation's position, and
-  // whether it is crossed from subject to object.
+  // What each node lists: the other end of each relation at either end of
+  // it, the relation from a to itself left out.
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"a", "b0> c1< b4>"}, {"b", "a0< c3> a4<"}, {"c", "a1> b3<"}};
+      {"a", "b c b"}, {"b", "a c a"}, {"c", "a b"}};
   ASSERT_EQ(graph.nodes().size(), expected.size());
   for (const auto& [id, listed] : expected) {
     uint32_t node = graph.nodes().find(id);
     ASSERT_NE(node, NodeNumbers::kNone) << id;
     std::string seen;
-    for (const RelationNeighbours::Neighbour& next : graph.of(node)) {
+    for (uint32_t next : graph.of(node)) {
       if (!seen.empty()) seen += ' ';
-      seen += graph.nodes().name(next.node);
-      seen += std::to_string(next.relation);
-      seen += next.forward ? '>' : '<';
+      seen += graph.nodes().name(next);
     }
     EXPECT_EQ(seen, listed) << id;
+  }
+}
+
+TEST(Graph, FirstCrossingsTakeTheEarliestRelationEitherWay) {
+  const std::vector<Relation> relations = {
+      {"a", "uses", "a", ""}, {"c", "uses", "b", ""},    {"a", "uses", "b", ""},
+      {"b", "uses", "c", ""}, {"b", "part-of", "a", ""}, {"c", "uses", "d", ""},
+      {"x", "uses", "a", ""}};
+  RelationNeighbours graph(relations);
+  const NodeNumbers& nodes = graph.nodes();
+  auto chainOf = [&](const std::vector<std::string>& ids) {
+    std::vector<uint32_t> chain;
+    for (const std::string& id : ids) chain.push_back(nodes.find(id));
+    return chain;
+  };
+  // Each hop as the relation's position and whether it runs from the
+  // hop's first end to its second; "-" where no relation joins them.
+  const struct {
+    std::vector<std::string> chain;
+    std::string crossings;
+  } cases[] = {
+      {{"a"}, ""},
+      {{"a", "b"}, "2>"},
+      {{"b", "a"}, "2<"},
+      {{"a", "b", "c"}, "2> 1<"},
+      {{"d", "c", "b", "a", "x"}, "5< 1> 2< 6<"},
+      {{"a", "c"}, "-"},
+      {{"x", "a", "d"}, "6> -"},
+  };
+  for (const auto& test : cases) {
+    std::string seen;
+    for (const Crossing& crossing :
+         firstCrossings(relations, nodes, chainOf(test.chain))) {
+      if (!seen.empty()) seen += ' ';
+      if (crossing.relation == UINT32_MAX) {
+        seen += '-';
+        continue;
+      }
+      seen += std::to_string(crossing.relation);
+      seen += crossing.forward ? '>' : '<';
+    }
+    EXPECT_EQ(seen, test.crossings) << join(test.chain, " ");
   }
 }
 

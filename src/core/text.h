@@ -133,6 +133,20 @@ std::string join(const std::vector<Part>& parts, std::string_view glue,
   return joined;
 }
 
+// The bytes a text would hold, counted by appending to this as to the
+// string: a long output is measured first and then made once at its size.
+struct TextSize {
+  size_t bytes = 0;
+  TextSize& operator+=(std::string_view text) {
+    bytes += text.size();
+    return *this;
+  }
+  TextSize& operator+=(char) {
+    ++bytes;
+    return *this;
+  }
+};
+
 // Text from the command line made into one line: tabs and line breaks become
 // spaces, then the ends are trimmed. Inner runs of spaces stay.
 std::string singleLine(std::string_view text);

@@ -87,6 +87,29 @@ TEST(Text, JoinPutsTheGlueBetweenPartsFromTheFirstOn) {
   EXPECT_EQ(join(std::vector<std::string_view>{"x", "y"}, ", "), "x, y");
 }
 
+TEST(Text, TextSizeCountsWhatTheStringWouldHold) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {""},
+      {"a"},
+      {"entity ", "x-y", "\n", "", "  matched body: z"},
+      {std::string(1000, 'q'), "\n", std::string(3, '\0')}};
+  for (const std::vector<std::string>& parts : cases) {
+    std::string text;
+    TextSize size;
+    for (const std::string& part : parts) {
+      if (part.size() == 1) {
+        text += part[0];
+        size += part[0];
+      } else {
+        text += part;
+        size += part;
+      }
+    }
+    EXPECT_EQ(size.bytes, text.size()) << join(parts, "|");
+  }
+}
+
 TEST(Text, SingleLineFlattensBreaksAndTrims) {
   EXPECT_EQ(singleLine("  a\tb\r\nc  d \n"), "a b  c  d");
   EXPECT_EQ(singleLine("\n\t"), "");

@@ -9,10 +9,37 @@
 
 namespace vetkar {
 
-WorkerPool::WorkerPool(unsigned threads) {
-  for (unsigned worker = 1; worker < threads; ++worker)
-    helpers_.emplace_back([this, worker] { work(worker); });
-}
+namespace {
+
+// The pool whose task this thread is running, and as which worker: a round
+// started from inside a task must not wait for threads that may be waiting
+// for it.
+thread_local const WorkerPool* runningPool = nullptr;
+thread_local unsigned runningWorker = 0;
+
+// Marks the thread as running a task of `pool` until it leaves the scope.
+class InTask {
+ public:
+  InTask(const WorkerPool* pool, unsigned worker)
+      : pool_(runningPool), worker_(runningWorker) {
+    runningPool = pool;
+    runningWorker = worker;
+  }
+  ~InTask() {
+    runningPool = pool_;
+    runningWorker = worker_;
+  }
+  InTask(const InTask&) = delete;
+  InTask& operator=(const InTask&) = delete;
+
+ private:
+  const WorkerPool* pool_;
+  unsigned worker_;
+};
+
+}  // namespace
+
+WorkerPool::WorkerPool(unsigned threads) : size_(std::max(threads, 1u)) {}
 
 WorkerPool::~WorkerPool() {
   {
@@ -26,8 +53,21 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::run(size_t count,
                      const std::function<void(size_t, unsigned)>& task) {
   if (count == 0) return;
+  if (runningPool == this) {
+    runHere(count, task, runningWorker);
+    return;
+  }
+  std::lock_guard<std::mutex> turn(turn_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A helper started now takes part in this round: it has seen the ones
+    // before it.
+    size_t wanted = std::min<size_t>(count, size_) - 1;
+    while (helpers_.size() < wanted) {
+      unsigned worker = static_cast<unsigned>(helpers_.size()) + 1;
+      helpers_.emplace_back(
+          [this, worker, seen = round_] { work(worker, seen); });
+    }
     task_ = &task;
     count_ = count;
     next_.store(0);
@@ -47,8 +87,21 @@ void WorkerPool::run(size_t count,
   }
 }
 
-void WorkerPool::work(unsigned worker) {
-  size_t seen = 0;
+void WorkerPool::runHere(size_t count,
+                         const std::function<void(size_t, unsigned)>& task,
+                         unsigned worker) {
+  std::exception_ptr failure;
+  for (size_t index = 0; index < count; ++index) {
+    try {
+      task(index, worker);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void WorkerPool::work(unsigned worker, size_t seen) {
   while (true) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -63,6 +116,7 @@ void WorkerPool::work(unsigned worker) {
 }
 
 void WorkerPool::takeTasks(unsigned worker) {
+  InTask marked(this, worker);
   while (true) {
     size_t index = next_.fetch_add(1);
     if (index >= count_) return;

@@ -19,25 +19,36 @@ namespace vetkar {
 class WorkerPool {
  public:
   // `threads` counts the calling thread, which works too: a pool of 1
-  // starts no thread at all.
+  // starts no thread at all. The others start when a round first has work
+  // for them, so a pool that only ever sees small rounds stays small.
   explicit WorkerPool(unsigned threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  unsigned size() const { return static_cast<unsigned>(helpers_.size()) + 1; }
+  unsigned size() const { return size_; }
 
   // Calls task(index, worker) once for every index below `count` and
   // returns when all have returned. `worker`, below size(), tells which
   // thread runs the call, for state of its own such as a buffer. An
   // exception from a task is raised here once the others are done (the one
   // of the lowest index when several raise).
+  //
+  // Any thread may call it. Calls from threads outside the pool take turns,
+  // one round at a time. A call from inside one of this pool's own tasks
+  // runs its tasks there and then, in index order, on the calling thread
+  // (under the caller's worker number): the pool's other threads may all be
+  // waiting for that task to end.
   void run(size_t count, const std::function<void(size_t, unsigned)>& task);
 
  private:
-  void work(unsigned worker);
+  void work(unsigned worker, size_t seen);
   void takeTasks(unsigned worker);
+  void runHere(size_t count, const std::function<void(size_t, unsigned)>& task,
+               unsigned worker);
 
+  unsigned size_;
+  std::mutex turn_;  // held by the outside caller whose round runs
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;

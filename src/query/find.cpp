@@ -6,7 +6,6 @@
 
 #include "core/chunks.h"
 #include "core/error.h"
-#include "core/relation_text.h"
 #include "core/text.h"
 
 namespace vetkar {
@@ -90,29 +89,52 @@ std::vector<FindMatch> findMatches(const Store& store,
   return matches;
 }
 
-std::string formatFindMatches(const std::vector<FindMatch>& matches) {
-  if (matches.empty()) return "no matches";
-  // Tens of thousands of blocks for a common word: one text grows in place.
-  std::string text;
+namespace {
+
+// The text of the blocks into `out`, a string or a count of its bytes.
+template <typename Out>
+void writeMatches(const std::vector<FindMatch>& matches, Out& out) {
+  bool first = true;
   for (const FindMatch& match : matches) {
-    if (!text.empty()) text += '\n';
+    if (!first) out += '\n';
+    first = false;
     if (match.entity != nullptr) {
       const Entity& entity = *match.entity;
-      text += "entity ";
-      text += entity.id;
-      text += " [";
-      text += entity.type;
-      text += "] ";
-      text += entity.label;
+      out += "entity ";
+      out += entity.id;
+      out += " [";
+      out += entity.type;
+      out += "] ";
+      out += entity.label;
     } else {
-      text += "relation ";
-      text += relationText(*match.relation);
+      // As relationText has it.
+      const Relation& relation = *match.relation;
+      out += "relation ";
+      out += relation.subject;
+      out += ' ';
+      out += relation.verb;
+      out += ' ';
+      out += relation.object;
     }
     for (const std::string& matched : match.matched) {
-      text += "\n  matched ";
-      text += matched;
+      out += "\n  matched ";
+      out += matched;
     }
   }
+}
+
+}  // namespace
+
+std::string formatFindMatches(const std::vector<FindMatch>& matches) {
+  if (matches.empty()) return "no matches";
+  // Tens of thousands of blocks for a common word: measured first, the text
+  // is made once at its size, where growing it would for a moment hold it
+  // up to three times over.
+  TextSize size;
+  writeMatches(matches, size);
+  std::string text;
+  text.reserve(size.bytes);
+  writeMatches(matches, text);
   return text;
 }
 

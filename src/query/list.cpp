@@ -37,17 +37,39 @@ std::vector<const Entity*> listedEntities(const Store& store,
   return listed;
 }
 
+namespace {
+
+// The lines into `out`, a string or a count of its bytes.
+template <typename Out>
+void writeList(const std::vector<const Entity*>& entities, Out& out) {
+  bool first = true;
+  for (const Entity* entity : entities) {
+    if (!first) out += '\n';
+    first = false;
+    out += entity->id;
+    if (isTombstone(*entity)) {
+      out += " -> ";
+      out += entity->redirect;
+    } else {
+      out += " [";
+      out += entity->type;
+      out += "] ";
+      out += entity->label;
+    }
+  }
+}
+
+}  // namespace
+
 std::string listText(const std::vector<const Entity*>& entities) {
   if (entities.empty()) return "no entities";
+  // Measured first, the text is made once at its size: a line for every
+  // entity, grown by doubling, would for a moment be held up to three times.
+  TextSize size;
+  writeList(entities, size);
   std::string text;
-  for (const Entity* entity : entities) {
-    if (!text.empty()) text += '\n';
-    text += entity->id;
-    if (isTombstone(*entity))
-      text += " -> " + entity->redirect;
-    else
-      text += " [" + entity->type + "] " + entity->label;
-  }
+  text.reserve(size.bytes);
+  writeList(entities, text);
   return text;
 }
 

@@ -14,13 +14,6 @@ namespace vetkar {
 
 namespace {
 
-// How the search first reached a node.
-struct PathStep {
-  uint32_t from = NodeNumbers::kNone;
-  uint32_t relation = 0;  // position in the store's relations
-  bool forward = false;   // crossed from the relation's subject to its object
-};
-
 std::string hopLine(std::string_view from, const Relation& relation,
                     bool forward, const VerbDecl& verb, std::string_view to) {
   std::string line(from);
@@ -56,7 +49,8 @@ PathResult findPath(const Store& store, const std::string& a,
     return result;
 
   std::vector<uint8_t> visited(nodes.size(), 0);
-  std::vector<PathStep> steps(nodes.size());
+  // The node each was first reached from.
+  std::vector<uint32_t> reachedFrom(nodes.size(), NodeNumbers::kNone);
   // An empty id is no entity, so no chain passes through it.
   const uint32_t emptyNode = nodes.find("");
   if (emptyNode != NodeNumbers::kNone) visited[emptyNode] = 1;
@@ -73,32 +67,41 @@ PathResult findPath(const Store& store, const std::string& a,
       // A node's neighbours come in stored relation order, whichever end the
       // node is at; that order decides which of several shortest chains is
       // reported.
-      for (const RelationNeighbours::Neighbour& next : graph.of(node)) {
-        if (visited[next.node]) continue;
-        visited[next.node] = 1;
-        steps[next.node] = {node, next.relation, next.forward == 1};
-        if (next.node == targetNode) {
+      for (const uint32_t next : graph.of(node)) {
+        if (visited[next]) continue;
+        visited[next] = 1;
+        reachedFrom[next] = node;
+        if (next == targetNode) {
           found = true;
           break;
         }
-        queue.push_back(next.node);
+        queue.push_back(next);
       }
     }
     levelBegin = levelEnd;
   }
   if (!found) return result;
 
-  // Back from the target; the verbs are looked up only now, so an undeclared
-  // verb off the chain does not matter.
-  for (uint32_t node = targetNode; node != startNode;) {
-    const PathStep& step = steps[node];
-    const Relation& relation = store.relations[step.relation];
+  std::vector<uint32_t> chain;
+  for (uint32_t node = targetNode; node != startNode; node = reachedFrom[node])
+    chain.push_back(node);
+  chain.push_back(startNode);
+  std::reverse(chain.begin(), chain.end());
+  // The relation each hop crossed is the first between its two ends, the
+  // one the search met first.
+  const std::vector<Crossing> crossings =
+      firstCrossings(store.relations, nodes, chain);
+  // The verbs are looked up only now, so an undeclared verb off the chain
+  // does not matter; the first such verb from the target back is the one
+  // named.
+  for (size_t k = crossings.size(); k-- > 0;) {
+    const Crossing& crossing = crossings[k];
+    const Relation& relation = store.relations[crossing.relation];
     const VerbDecl& verb = *lookupVerb(store.verbs, relation.verb).verb;
-    std::string from(nodes.name(step.from)), to(nodes.name(node));
-    std::string line = hopLine(from, relation, step.forward, verb, to);
+    std::string from(nodes.name(chain[k])), to(nodes.name(chain[k + 1]));
+    std::string line = hopLine(from, relation, crossing.forward, verb, to);
     result.hops.push_back(
-        {std::move(from), std::move(to), &relation, step.forward, line});
-    node = step.from;
+        {std::move(from), std::move(to), &relation, crossing.forward, line});
   }
   std::reverse(result.hops.begin(), result.hops.end());
   result.found = true;

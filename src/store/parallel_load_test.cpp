@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/chunks.h"
 #include "core/error.h"
 #include "core/model.h"
+#include "store/schema.h"
 #include "store/store.h"
 #include "store/testing.h"
 
@@ -62,6 +64,10 @@ std::string describeLoad(const std::string& dir, const LoadSettings& settings) {
 // cut the lines at every kind of place, and the size the load would choose.
 void expectSameOnAnyThreads(const std::string& dir) {
   std::string alone = describeLoad(dir, LoadSettings{1});
+  // The process's own pool, twice: the threads of one load are those of
+  // the next.
+  for (int load = 0; load < 2; ++load)
+    EXPECT_EQ(describeLoad(dir, LoadSettings{sharedPool().size()}), alone);
   for (unsigned threads : {2u, 3u, 8u, 16u})
     for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{0}}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " +
@@ -190,6 +196,65 @@ TEST_F(ParallelLoadTest, OddEntriesAreNamedInOrderOnAnyThreads) {
   }
   for (unsigned threads : {2u, 5u, 16u})
     EXPECT_EQ(describeLoad(dir(), LoadSettings{threads}), alone);
+}
+
+TEST_F(ParallelLoadTest, FailuresAreTheSameOnAnyThreads) {
+  // Whatever the entities and relations.tsv both meet, the entities'
+  // failure is the one raised, as when they are read first.
+  struct Case {
+    const char* name;
+    bool entitiesLink;
+    bool relationsDirectory;
+    bool relationsLink;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"relations.tsv is a directory", false, true, false, "relations.tsv"},
+      {"relations.tsv is a link", false, false, true,
+       "relations.tsv is a symbolic link"},
+      {"both fail", true, true, false, "entities is a symbolic link"},
+      {"entities link, relations link", true, false, true,
+       "entities is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write("schema.md", std::string(defaultSchema()));
+    // What the links lead to lies beside the data directory.
+    fs::path elsewhere = dir_.string() + "-elsewhere";
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere / "entities");
+    auto put = [](const fs::path& path, const std::string& text) {
+      std::ofstream(path, std::ios::binary) << text;
+    };
+    fs::path entities = dir_ / "entities";
+    std::error_code error;
+    if (c.entitiesLink)
+      fs::create_symlink(elsewhere / "entities", entities, error);
+    else
+      fs::create_directories(entities);
+    for (size_t n = 0; n < 200; ++n)
+      put((c.entitiesLink ? elsewhere / "entities" : entities) /
+              ("e" + std::to_string(n) + ".md"),
+          "---\nid: e" + std::to_string(n) + "\ntype: concept\n---\n");
+    if (c.relationsDirectory) fs::create_directories(dir_ / "relations.tsv");
+    if (c.relationsLink) {
+      put(elsewhere / "relations.tsv", "a\tuses\tb\n");
+      fs::create_symlink(elsewhere / "relations.tsv", dir_ / "relations.tsv",
+                         error);
+    }
+    if (error) {
+      fs::remove_all(elsewhere);
+      GTEST_SKIP() << "no links here";
+    }
+    std::string alone = describeLoad(dir(), LoadSettings{1});
+    EXPECT_NE(alone.find(c.expected), std::string::npos) << alone;
+    EXPECT_EQ(alone.rfind("dir ", 0), std::string::npos) << alone;
+    for (unsigned threads : {2u, 5u, 16u, sharedPool().size()})
+      EXPECT_EQ(describeLoad(dir(), LoadSettings{threads}), alone) << threads;
+    fs::remove_all(elsewhere);
+  }
 }
 
 }  // namespace

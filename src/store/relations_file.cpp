@@ -5,6 +5,7 @@
 #include <bit>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <numeric>
 #include <span>
@@ -48,19 +49,27 @@ struct LineColumns {
   bool hasNote = false;
 };
 
+// Whether trim(text) is empty. A field mostly starts with a letter, and
+// then its first byte tells.
+bool isBlank(std::string_view text) {
+  for (char c : text)
+    if (!isSpace(c)) return false;
+  return true;
+}
+
 // The columns of a line whose first three tabs are at these places (npos
 // where it has fewer).
 LineKind splitAtTabs(std::string_view line, size_t firstTab, size_t secondTab,
                      size_t thirdTab, LineColumns& columns) {
-  if (trim(line).empty()) return LineKind::blank;
+  if (isBlank(line)) return LineKind::blank;
   if (secondTab == std::string_view::npos) return LineKind::malformed;
   columns.subject = line.substr(0, firstTab);
   columns.verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
   columns.object = thirdTab == std::string_view::npos
                        ? line.substr(secondTab + 1)
                        : line.substr(secondTab + 1, thirdTab - secondTab - 1);
-  if (trim(columns.subject).empty() || trim(columns.verb).empty() ||
-      trim(columns.object).empty())
+  if (isBlank(columns.subject) || isBlank(columns.verb) ||
+      isBlank(columns.object))
     return LineKind::malformed;
   columns.hasNote = thirdTab != std::string_view::npos;
   if (columns.hasNote) columns.rest = line.substr(thirdTab + 1);
@@ -120,12 +129,14 @@ std::string malformedLine(size_t lineNumber, std::string_view line) {
   return "line " + std::to_string(lineNumber) + ": " + std::string(line);
 }
 
-// 0x80 in every byte of `word` that equals `byte`, 0 in the others.
-uint64_t bytesEqualTo(uint64_t word, char byte) {
+// 0x80 in every byte of `word` below 14, 0 in the others: tab, line feed
+// and carriage return are among them, and the other control bytes below 14
+// seldom stand in a text. One test instead of one for each of the three.
+uint64_t bytesBelow14(uint64_t word) {
   constexpr uint64_t kLow = 0x7f7f7f7f7f7f7f7fULL;
-  uint64_t x =
-      word ^ (0x0101010101010101ULL * static_cast<unsigned char>(byte));
-  return ~(((x & kLow) + kLow) | x | kLow);
+  // A byte's low seven bits plus 0x72 reach 0x80 from 14 on, and never
+  // carry into the next byte.
+  return ~(((word & kLow) + 0x7272727272727272ULL) | word | kLow);
 }
 
 // Calls onLine(line, firstTab, secondTab, thirdTab) for each line of a piece
@@ -160,8 +171,7 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
       for (; end == npos && at + 8 <= size; at += 8) {
         uint64_t word;
         std::memcpy(&word, data + at, sizeof word);
-        uint64_t hits = bytesEqualTo(word, '\t') | bytesEqualTo(word, '\n') |
-                        bytesEqualTo(word, '\r');
+        uint64_t hits = bytesBelow14(word);
         for (; hits != 0; hits &= hits - 1)
           if (look(at + static_cast<size_t>(std::countr_zero(hits) >> 3)))
             break;
@@ -324,34 +334,16 @@ void parsePiece(std::string_view text, Piece& piece, RecentAtoms& recent) {
 // Takes the parsed pieces, in file order, into one list.
 class PieceJoiner {
  public:
-  // Pieces are handed out in file order; at most `ahead` of them are parsed
-  // beyond the first one not yet joined.
-  PieceJoiner(std::vector<Piece>& pieces, uint64_t fileSize, size_t ahead)
-      : pieces_(pieces), fileSize_(fileSize), ahead_(ahead) {}
-
-  // Waits until piece k may be parsed: a thread held up on one piece must
-  // not leave the others to parse the whole file into lists that wait for
-  // it. Returns false once a piece has failed, when no more are joined.
-  bool waitForTurn(size_t k) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    moved_.wait(lock, [&] { return failed_ || k < next_ + ahead_; });
-    return !failed_;
-  }
+  PieceJoiner(std::vector<Piece>& pieces, uint64_t fileSize)
+      : pieces_(pieces), fileSize_(fileSize) {}
 
   // Piece k is parsed: it and every parsed piece after it that now follows
   // a joined one are taken, so only the pieces in hand are held apart.
-  void parsed(size_t k) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  // Returns the first piece not yet joined.
+  size_t parsed(size_t k) {
     pieces_[k].parsed = true;
-    size_t before = next_;
     while (next_ < pieces_.size() && pieces_[next_].parsed) take(next_++);
-    if (next_ != before) moved_.notify_all();
-  }
-
-  void failed() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    failed_ = true;
-    moved_.notify_all();
+    return next_;
   }
 
   ParsedRelations finish() { return std::move(parsed_); }
@@ -390,10 +382,6 @@ class PieceJoiner {
 
   std::vector<Piece>& pieces_;
   uint64_t fileSize_;
-  size_t ahead_;
-  std::mutex mutex_;
-  std::condition_variable moved_;
-  bool failed_ = false;
   size_t next_ = 0;
   size_t linesBefore_ = 0;
   uint64_t bytesBefore_ = 0;
@@ -426,67 +414,159 @@ ParsedRelations readRelationsFile(const std::string& path) {
   return readRelationsFile(path, 1, 0);
 }
 
-ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
-                                  size_t pieceBytes) {
-  // Each thread takes pieces of about `pieceBytes`, cut after a "\n", reads
-  // them where they lie in the file and parses them into lists of their own,
-  // which are joined in file order as they are done. Only the pieces in hand
-  // are held, never the whole file.
-  platform::RandomAccessFile file(path);
-  uint64_t size = file.size();
-  threads = std::max(threads, 1u);
-  if (pieceBytes == 0) {
-    // A small file is not worth the threads. Every thread holds the piece
-    // it parses while the entities load beside it: small pieces keep that
-    // little.
-    constexpr uint64_t kLeast = 64 << 10, kMost = 256 << 10;
-    threads = static_cast<unsigned>(
-        std::clamp<uint64_t>((size + kLeast - 1) / kLeast, 1, threads));
-    pieceBytes = static_cast<size_t>(
-        std::clamp<uint64_t>(size / (4 * uint64_t{threads}), kLeast, kMost));
-  }
-  size_t count = static_cast<size_t>((size + pieceBytes - 1) / pieceBytes);
-  std::vector<Piece> pieces(std::max<size_t>(count, 1));
-  WorkerPool pool(threads);
-  std::vector<platform::ReadBuffer> buffers(threads);
-  std::vector<RecentAtoms> recent(threads);
-  pool.run(pieces.size(), [&](size_t k, unsigned worker) {
-    // A piece starts after the first "\n" at or after the byte before its
-    // share; the first one at the start of the file.
-    if (k == 0) return;
-    uint64_t at = std::min<uint64_t>(k * uint64_t{pieceBytes} - 1, size);
-    char* data = buffers[worker].prepare(4096);
+struct RelationsPieces::State {
+  State(const std::string& path, unsigned threads, size_t pieceBytes)
+      : file(path),
+        size(file.size()),
+        threads(std::max(threads, 1u)),
+        pieceBytes(pieceBytes),
+        joiner(pieces, size) {}
+
+  // Where the line that holds byte `at` ends: just after its "\n", or the
+  // end of the file.
+  uint64_t lineEndAfter(uint64_t at, platform::ReadBuffer& buffer) const {
+    char* data = buffer.prepare(4096);
     while (at < size) {
       size_t got = file.readAt(at, data, 4096);
       const char* found =
           static_cast<const char*>(std::memchr(data, '\n', got));
-      if (found != nullptr) {
-        at += static_cast<uint64_t>(found - data) + 1;
-        break;
-      }
+      if (found != nullptr) return at + static_cast<uint64_t>(found - data) + 1;
+      if (got == 0) break;
       at += got;
-      if (got == 0) at = size;
     }
-    pieces[k].start = std::min(at, size);
-  });
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    pieces[k].end = k + 1 < pieces.size() ? pieces[k + 1].start : size;
-    // A line longer than a share makes the next starts the same.
-    pieces[k].end = std::max(pieces[k].end, pieces[k].start);
+    return size;
   }
-  PieceJoiner joiner(pieces, size, 2 * size_t{threads});
-  pool.run(pieces.size(), [&](size_t k, unsigned worker) {
-    if (!joiner.waitForTurn(k)) return;
-    try {
-      std::string_view text = readPiece(file, pieces[k], buffers[worker]);
-      parsePiece(text, pieces[k], recent[worker]);
-    } catch (...) {
-      joiner.failed();
-      throw;
+
+  void parse(size_t k, unsigned worker) {
+    // A piece starts after the first "\n" at or after the byte before its
+    // share, the first one at the start of the file, and ends where the
+    // next one starts. A line longer than a share leaves the pieces it
+    // covers empty.
+    Piece& piece = pieces[k];
+    platform::ReadBuffer& buffer = buffers[worker];
+    piece.start =
+        k == 0 ? 0 : lineEndAfter(k * uint64_t{pieceBytes} - 1, buffer);
+    piece.end = k + 1 == pieces.size()
+                    ? size
+                    : lineEndAfter((k + 1) * uint64_t{pieceBytes} - 1, buffer);
+    piece.end = std::max(piece.end, piece.start);
+    parsePiece(readPiece(file, piece, buffer), piece, recent[worker]);
+  }
+
+  platform::RandomAccessFile file;
+  uint64_t size;
+  unsigned threads;
+  size_t pieceBytes;
+  std::vector<Piece> pieces;
+  std::vector<platform::ReadBuffer> buffers;
+  std::vector<RecentAtoms> recent;
+  std::function<void()> progress;
+
+  std::mutex mutex;
+  PieceJoiner joiner;
+  size_t handedOut = 0;  // pieces given to a thread
+  size_t joined = 0;     // the first piece not yet joined
+  size_t ahead = 0;
+  size_t failedPiece = 0;
+  std::exception_ptr failure;
+};
+
+RelationsPieces::RelationsPieces(const std::string& path, unsigned threads,
+                                 size_t pieceBytes)
+    : state_(std::make_unique<State>(path, threads, pieceBytes)) {
+  State& s = *state_;
+  unsigned worth = s.threads;
+  if (s.pieceBytes == 0) {
+    // A small file is not worth the threads. Every thread holds the piece
+    // it parses while the entities load beside it: small pieces keep that
+    // little.
+    constexpr uint64_t kLeast = 64 << 10, kMost = 256 << 10;
+    worth = static_cast<unsigned>(
+        std::clamp<uint64_t>((s.size + kLeast - 1) / kLeast, 1, s.threads));
+    s.pieceBytes = static_cast<size_t>(
+        std::clamp<uint64_t>(s.size / (4 * uint64_t{worth}), kLeast, kMost));
+  }
+  size_t count =
+      static_cast<size_t>((s.size + s.pieceBytes - 1) / s.pieceBytes);
+  s.pieces.resize(std::max<size_t>(count, 1));
+  s.buffers.resize(s.threads);
+  s.recent.resize(s.threads);
+  s.ahead = 2 * size_t{worth};
+  worth_ = worth;
+}
+
+RelationsPieces::~RelationsPieces() = default;
+
+void RelationsPieces::onProgress(std::function<void()> progress) {
+  state_->progress = std::move(progress);
+}
+
+RelationsPieces::Turn RelationsPieces::ready() {
+  State& s = *state_;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.failure || s.handedOut == s.pieces.size()) return Turn::none;
+  return s.handedOut < s.joined + s.ahead ? Turn::took : Turn::later;
+}
+
+RelationsPieces::Turn RelationsPieces::parseNext(unsigned worker) {
+  State& s = *state_;
+  size_t k = 0;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.failure || s.handedOut == s.pieces.size()) return Turn::none;
+    if (s.handedOut >= s.joined + s.ahead) return Turn::later;
+    k = s.handedOut++;
+  }
+  std::exception_ptr failure;
+  try {
+    s.parse(k, worker);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (failure) {
+      // The pieces after it are no longer joined, nor handed out.
+      if (!s.failure || k < s.failedPiece) {
+        s.failure = failure;
+        s.failedPiece = k;
+      }
+    } else if (!s.failure) {
+      s.joined = s.joiner.parsed(k);
     }
-    joiner.parsed(k);
+  }
+  if (s.progress) s.progress();
+  return Turn::took;
+}
+
+ParsedRelations RelationsPieces::finish() {
+  if (state_->failure) std::rethrow_exception(state_->failure);
+  return state_->joiner.finish();
+}
+
+ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
+                                  size_t pieceBytes) {
+  RelationsPieces pieces(path, std::max(threads, 1u), pieceBytes);
+  WorkerPool pool(pieces.threadsWorth());
+  std::mutex mutex;
+  std::condition_variable moved;
+  pieces.onProgress([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    moved.notify_all();
   });
-  return joiner.finish();
+  pool.run(pool.size(), [&](size_t, unsigned worker) {
+    while (true) {
+      RelationsPieces::Turn turn = pieces.parseNext(worker);
+      if (turn == RelationsPieces::Turn::none) return;
+      if (turn == RelationsPieces::Turn::later) {
+        std::unique_lock<std::mutex> lock(mutex);
+        moved.wait(lock, [&] {
+          return pieces.ready() != RelationsPieces::Turn::later;
+        });
+      }
+    }
+  });
+  return pieces.finish();
 }
 
 int compareRelations(const Relation& a, const Relation& b) {

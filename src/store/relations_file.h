@@ -5,6 +5,8 @@
 // duplicate triples.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +74,51 @@ ParsedRelations readRelationsFile(const std::string& path);
 // result is the same for any number and any size.
 ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
                                   size_t pieceBytes);
+
+// relations.tsv shared out among threads in pieces cut after a "\n": each
+// piece is read where it lies in the file, parsed into lists of its own and
+// joined in file order as soon as the pieces before it are, so only the
+// pieces in hand are held, never the whole file. The threads that take
+// pieces may do other work between two of them. What finish() gives is
+// what readRelationsFile gives, for any threads and any order of turns.
+class RelationsPieces {
+ public:
+  // Opens the file (IoError when it cannot be). Up to `threads` threads,
+  // numbered from 0, take pieces of about `pieceBytes` (0: a size that
+  // suits the file).
+  RelationsPieces(const std::string& path, unsigned threads, size_t pieceBytes);
+  ~RelationsPieces();
+  RelationsPieces(const RelationsPieces&) = delete;
+  RelationsPieces& operator=(const RelationsPieces&) = delete;
+
+  // How many of the threads the file is worth: a small one is not worth
+  // them all.
+  unsigned threadsWorth() const { return worth_; }
+
+  enum class Turn {
+    took,   // a piece was (or, from ready(), is there to be) taken
+    later,  // every piece left is too far ahead of the first not joined
+    none,   // no piece is left to take, or one failed
+  };
+  // Takes the next piece on thread `worker`. A thread held up on one piece
+  // must not leave the others to parse the whole file into lists that wait
+  // for it: at most twice the threads it is worth are parsed beyond the
+  // first one not yet joined.
+  Turn parseNext(unsigned worker);
+  // What parseNext would answer now, without taking a piece.
+  Turn ready();
+  // Called, on the thread that took the piece, after each piece is parsed
+  // or fails: a thread that heard `later` may look again.
+  void onProgress(std::function<void()> progress);
+  // The relations, once no piece is in hand; raises the failure of the
+  // first piece that failed.
+  ParsedRelations finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  unsigned worth_ = 1;
+};
 
 // Orders by subject, verb, object in byte order; the note is not compared.
 // Returns <0, 0 or >0.

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "core/chunks.h"
 #include "core/error.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
@@ -68,11 +71,23 @@ struct Batch {
   }
 };
 
-// The batches from the thread that lists to those that read: a reader
-// starts on the first while the listing goes on, which at a million files
-// takes most of a second on its own.
-class BatchQueue {
+// The work of one load, which every thread of the pool takes its share of:
+// the batches of entity files the listing hands out, and the pieces of
+// relations.tsv. Each thread takes whichever kind is there when the other
+// is not, so none waits while work is left: the reading keeps up with the
+// listing, which at a million files takes most of a second on its own.
+class LoadQueue {
  public:
+  explicit LoadQueue(RelationsPieces* relations) : relations_(relations) {
+    if (relations_ != nullptr)
+      relations_->onProgress([this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        more_.notify_all();
+      });
+  }
+  LoadQueue(const LoadQueue&) = delete;
+  LoadQueue& operator=(const LoadQueue&) = delete;
+
   void publish(std::unique_ptr<Batch> batch) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -87,25 +102,58 @@ class BatchQueue {
     }
     more_.notify_all();
   }
-  // The next batch not yet taken and its number, waiting for the listing
-  // when it has none yet; null once it finished and every one was taken.
-  Batch* take(size_t& number) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    more_.wait(lock, [&] { return taken_ < batches_.size() || finished_; });
-    if (taken_ == batches_.size()) return nullptr;
-    number = taken_++;
-    return batches_[number].get();
-  }
   // How many batches are handed out but not yet taken.
   size_t waiting() {
     std::lock_guard<std::mutex> lock(mutex_);
     return batches_.size() - taken_;
   }
+
+  // Takes work on `worker` until none is left: read(number, batch) for a
+  // batch, a piece of relations.tsv else, waiting for the listing or for
+  // the pieces before it to be joined when neither is there yet. Every
+  // other worker takes a piece before a batch: the kinds of work then run
+  // side by side, and the threads that parse pieces, which wait for each
+  // other in the atom table, and those that open files, which wait for each
+  // other in the kernel, are each half as many.
+  template <typename Read>
+  void work(unsigned worker, Read&& read) {
+    bool relationsLeft = relations_ != nullptr;
+    bool piecesFirst = worker % 2 == 1;
+    while (true) {
+      Batch* batch = nullptr;
+      size_t number = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+          RelationsPieces::Turn turn =
+              relationsLeft ? relations_->ready() : RelationsPieces::Turn::none;
+          if (piecesFirst && turn == RelationsPieces::Turn::took) break;
+          if (taken_ < batches_.size()) {
+            number = taken_++;
+            batch = batches_[number].get();
+            break;
+          }
+          if (turn == RelationsPieces::Turn::took) break;
+          if (turn == RelationsPieces::Turn::none) {
+            relationsLeft = false;
+            if (finished_) return;
+          }
+          more_.wait(lock);
+        }
+      }
+      if (batch != nullptr)
+        read(number, *batch);
+      else if (relations_->parseNext(worker) == RelationsPieces::Turn::none)
+        relationsLeft = false;
+    }
+  }
+
   // Every batch, in their order, once the listing finished and the readers
   // are done.
   std::vector<std::unique_ptr<Batch>>& all() { return batches_; }
 
  private:
+  RelationsPieces* relations_;
   std::mutex mutex_;
   std::condition_variable more_;
   std::vector<std::unique_ptr<Batch>> batches_;
@@ -143,62 +191,65 @@ bool byName(const NameKey& a, const NameKey& b) {
   return a.name() < b.name();
 }
 
-void loadEntities(Store& store, const LoadSettings& settings) {
-  std::string entitiesDir = platform::joinPath(store.dir, "entities");
-  platform::EntryKind folder = platform::entryKind(entitiesDir);
-  // Followed, the folder could be anyone's: every entity written, changed
-  // or deleted would be a file there.
-  if (folder == platform::EntryKind::link)
-    fail("entities" + std::string(kNotFollowed));
-  if (folder != platform::EntryKind::directory) return;
-  platform::DirectoryFiles directory(entitiesDir);
-  platform::DirectoryListing listing(entitiesDir);
+// The entity files of one load. One thread lists entities/ and hands out
+// the entity files (*.md) in batches; every thread reads and parses them,
+// each batch into its own block of slots, in any order. The names are
+// sorted once all are known, and the slots are then taken in name order, so
+// that the first of two files with one id wins and every message keeps its
+// place.
+class EntityLoad {
+ public:
+  // Opens entities/ and lists a first few files, which tell how many
+  // threads they are worth. `threads`: the pool's.
+  EntityLoad(Store& store, unsigned threads)
+      : store_(store), buffers_(threads), problems_(threads) {
+    std::string entitiesDir = platform::joinPath(store.dir, "entities");
+    platform::EntryKind folder = platform::entryKind(entitiesDir);
+    // Followed, the folder could be anyone's: every entity written, changed
+    // or deleted would be a file there.
+    if (folder == platform::EntryKind::link)
+      fail("entities" + std::string(kNotFollowed));
+    if (folder != platform::EntryKind::directory) return;
+    directory_.emplace(entitiesDir);
+    listing_.emplace(entitiesDir);
+    longer_ = listFiles(kFilesPerThread * threads);
+    worth_ = longer_ ? threads
+                     : static_cast<unsigned>(std::min<size_t>(
+                           threads, std::max<size_t>(
+                                        1, keys_.size() / kFilesPerThread)));
+  }
 
-  // One thread lists entities/ and hands out the entity files (*.md) in
-  // batches; every thread reads and parses them, each batch into its own
-  // block of slots, in any order. The names are sorted once all are known,
-  // and the slots are then taken in name order, so that the first of two
-  // files with one id wins and every message keeps its place.
-  BatchQueue queue;
-  std::vector<NameKey> keys;
-  std::unique_ptr<Batch> filling;
-  platform::DirEntry entry;
-  // Lists up to `most` more entity files; false once the listing ended,
-  // every batch handed out.
-  auto listFiles = [&](size_t most) {
-    for (size_t listed = 0; listed < most;) {
-      if (!listing.next(entry)) {
-        if (filling) queue.publish(std::move(filling));
-        return false;
-      }
-      if (!endsWith(entry.name, ".md")) continue;
-      if (!filling) {
-        filling = std::make_unique<Batch>();
-        filling->files.reserve(kBlock);
-      }
-      filling->files.push_back({static_cast<uint32_t>(filling->names.size()),
-                                static_cast<uint32_t>(entry.name.size()),
-                                entry.kind});
-      filling->names += entry.name;
-      keys.push_back(
-          keyOf(entry.name, filling.get(), static_cast<uint32_t>(keys.size())));
-      ++listed;
-      if (filling->files.size() == kBlock) queue.publish(std::move(filling));
+  // How many threads the files are worth: a directory that listed in full
+  // before every thread would have its share is not worth them all.
+  unsigned threadsWorth() const { return worth_; }
+
+  // The rest of the listing, into `queue`; then the names are sorted
+  // beside the reading when the reading lags behind, which leaves every
+  // thread free to sort them together afterwards where it kept up.
+  void listRest(LoadQueue& queue, unsigned threads) {
+    try {
+      if (longer_) listFiles(SIZE_MAX);
+    } catch (...) {
+      queue.finish();
+      throw;
     }
-    return true;
-  };
-  // A directory that lists in full before every thread would have its share
-  // starts only the threads it is worth.
-  bool longer = listFiles(kFilesPerThread * settings.threads);
-  unsigned threads =
-      longer ? settings.threads
-             : static_cast<unsigned>(std::min<size_t>(
-                   settings.threads,
-                   std::max<size_t>(1, keys.size() / kFilesPerThread)));
-  WorkerPool pool(threads);
-  std::vector<platform::ReadBuffer> buffers(threads);
-  std::vector<std::vector<FileProblem>> problems(threads);
-  auto read = [&](size_t number, Batch& batch, unsigned worker) {
+    queue.finish();
+    if (queue.waiting() >= threads) {
+      std::sort(keys_.begin(), keys_.end(), byName);
+      sorted_ = true;
+    }
+  }
+
+  // Hands the batches listed before the threads started to the queue;
+  // listRest hands out the others as they fill.
+  void start(LoadQueue& queue) {
+    queue_ = &queue;
+    for (std::unique_ptr<Batch>& batch : listed_)
+      queue.publish(std::move(batch));
+    listed_.clear();
+  }
+
+  void read(size_t number, Batch& batch, unsigned worker) {
     batch.block = std::make_unique<EntityMap::Slot[]>(kBlock);
     for (size_t i = 0; i < batch.files.size(); ++i) {
       platform::EntryKind kind = batch.files[i].kind;
@@ -210,98 +261,133 @@ void loadEntities(Store& store, const LoadSettings& settings) {
       // answer).
       if (kind != platform::EntryKind::regular) {
         slot.present = false;
-        problems[worker].push_back(
+        problems_[worker].push_back(
             {listed, false,
              "entities/" + std::string(name) + ": " + notAnEntityFile(kind)});
         continue;
       }
       try {
-        directory.readFile(name, buffers[worker]);
+        directory_->readFile(name, buffers_[worker]);
       } catch (const IoError& error) {
         slot.present = false;
-        problems[worker].push_back({listed, true, error.what()});
+        problems_[worker].push_back({listed, true, error.what()});
         continue;
       }
       try {
-        slot.entity = parseEntity(buffers[worker].text(),
+        slot.entity = parseEntity(buffers_[worker].text(),
                                   name.substr(0, name.size() - 3));
       } catch (const VetkarError& error) {
         slot.present = false;
-        problems[worker].push_back(
+        problems_[worker].push_back(
             {listed, false,
              "entities/" + std::string(name) + ": " + error.what()});
       }
     }
-  };
-  // Task 0, the first handed out, lists the rest; every task then reads
-  // until no batch is left. Where the reading lags behind the listing, the
-  // names are sorted beside it on that one thread; where it kept up, every
-  // thread is free to sort them together once it is done.
-  bool sorted = false;
-  pool.run(threads, [&](size_t task, unsigned worker) {
-    if (task == 0) {
-      try {
-        if (longer) listFiles(SIZE_MAX);
-      } catch (...) {
-        queue.finish();
-        throw;
-      }
-      queue.finish();
-      if (queue.waiting() >= threads) {
-        std::sort(keys.begin(), keys.end(), byName);
-        sorted = true;
-      }
+  }
+
+  // Every file is read: the first unreadable one, in name order, is raised.
+  void orderProblems(WorkerPool& pool) {
+    if (!sorted_) sortOnPool(pool, keys_, byName);
+    size_t count = keys_.size();
+    order_.resize(count);
+    for (size_t position = 0; position < count; ++position) {
+      order_[position] = keys_[position].listed;
+      inOrder_ = inOrder_ && order_[position] == position;
     }
-    size_t number = 0;
-    while (Batch* batch = queue.take(number)) read(number, *batch, worker);
-  });
-  if (!sorted) sortOnPool(pool, keys, byName);
-
-  size_t count = keys.size();
-  std::vector<uint32_t> order(count);
-  bool inOrder = true;
-  for (size_t position = 0; position < count; ++position) {
-    order[position] = keys[position].listed;
-    inOrder = inOrder && order[position] == position;
+    for (std::vector<FileProblem>& some : problems_)
+      for (FileProblem& problem : some) all_.push_back(std::move(problem));
+    if (!all_.empty()) {
+      std::vector<uint32_t> rank(count);
+      for (size_t position = 0; position < count; ++position)
+        rank[order_[position]] = static_cast<uint32_t>(position);
+      for (FileProblem& problem : all_)
+        problem.position = rank[problem.position];
+    }
+    std::sort(all_.begin(), all_.end(),
+              [](const FileProblem& a, const FileProblem& b) {
+                return a.position < b.position;
+              });
+    for (const FileProblem& problem : all_)
+      if (problem.unreadable) throw IoError(problem.message);
   }
-  std::vector<FileProblem> all;
-  for (std::vector<FileProblem>& some : problems)
-    for (FileProblem& problem : some) all.push_back(std::move(problem));
-  if (!all.empty()) {
-    std::vector<uint32_t> rank(count);
-    for (size_t position = 0; position < count; ++position)
-      rank[order[position]] = static_cast<uint32_t>(position);
-    for (FileProblem& problem : all) problem.position = rank[problem.position];
-  }
-  std::sort(all.begin(), all.end(),
-            [](const FileProblem& a, const FileProblem& b) {
-              return a.position < b.position;
-            });
-  for (const FileProblem& problem : all)
-    if (problem.unreadable) throw IoError(problem.message);
 
-  std::vector<EntityMap::Block> blocks;
-  blocks.reserve(queue.all().size());
-  for (std::unique_ptr<Batch>& batch : queue.all())
-    blocks.push_back(std::move(batch->block));
-  if (inOrder) order.clear();
-  // The problems and the duplicates both come in rising position: merged,
-  // they are in name order.
-  size_t next = 0;
-  store.entities.adopt(
-      std::move(blocks), count, std::move(order), pool,
-      [&](size_t position, const Entity& entity) {
-        while (next < all.size() && all[next].position < position)
-          store.entityErrors.push_back(std::move(all[next++].message));
-        std::string_view name = keys[position].name();
-        store.entityErrors.push_back("entities/" + std::string(name) +
-                                     ": duplicate id " + entity.id);
-        store.duplicateFiles[entity.id].emplace_back(
-            name.substr(0, name.size() - 3));
-      });
-  while (next < all.size())
-    store.entityErrors.push_back(std::move(all[next++].message));
-}
+  // The slots into the Store, in name order, with the messages.
+  void adopt(WorkerPool& pool) {
+    if (!directory_) return;
+    std::vector<EntityMap::Block> blocks;
+    blocks.reserve(queue_->all().size());
+    for (std::unique_ptr<Batch>& batch : queue_->all())
+      blocks.push_back(std::move(batch->block));
+    if (inOrder_) order_.clear();
+    // The problems and the duplicates both come in rising position: merged,
+    // they are in name order.
+    size_t next = 0;
+    size_t count = keys_.size();
+    store_.entities.adopt(
+        std::move(blocks), count, std::move(order_), pool,
+        [&](size_t position, const Entity& entity) {
+          while (next < all_.size() && all_[next].position < position)
+            store_.entityErrors.push_back(std::move(all_[next++].message));
+          std::string_view name = keys_[position].name();
+          store_.entityErrors.push_back("entities/" + std::string(name) +
+                                        ": duplicate id " + entity.id);
+          store_.duplicateFiles[entity.id].emplace_back(
+              name.substr(0, name.size() - 3));
+        });
+    while (next < all_.size())
+      store_.entityErrors.push_back(std::move(all_[next++].message));
+  }
+
+ private:
+  // Lists up to `most` more entity files; false once the listing ended,
+  // every batch handed out.
+  bool listFiles(size_t most) {
+    for (size_t listed = 0; listed < most;) {
+      if (!listing_->next(entry_)) {
+        if (filling_) hand(std::move(filling_));
+        return false;
+      }
+      if (!endsWith(entry_.name, ".md")) continue;
+      if (!filling_) {
+        filling_ = std::make_unique<Batch>();
+        filling_->files.reserve(kBlock);
+      }
+      filling_->files.push_back({static_cast<uint32_t>(filling_->names.size()),
+                                 static_cast<uint32_t>(entry_.name.size()),
+                                 entry_.kind});
+      filling_->names += entry_.name;
+      keys_.push_back(keyOf(entry_.name, filling_.get(),
+                            static_cast<uint32_t>(keys_.size())));
+      ++listed;
+      if (filling_->files.size() == kBlock) hand(std::move(filling_));
+    }
+    return true;
+  }
+
+  void hand(std::unique_ptr<Batch> batch) {
+    if (queue_ != nullptr)
+      queue_->publish(std::move(batch));
+    else
+      listed_.push_back(std::move(batch));
+  }
+
+  Store& store_;
+  std::optional<platform::DirectoryFiles> directory_;
+  std::optional<platform::DirectoryListing> listing_;
+  bool longer_ = false;
+  unsigned worth_ = 1;
+  LoadQueue* queue_ = nullptr;
+  std::vector<std::unique_ptr<Batch>> listed_;  // before the queue was there
+  std::unique_ptr<Batch> filling_;
+  platform::DirEntry entry_;
+  std::vector<NameKey> keys_;
+  bool sorted_ = false;
+  std::vector<platform::ReadBuffer> buffers_;
+  std::vector<std::vector<FileProblem>> problems_;
+  std::vector<uint32_t> order_;
+  bool inOrder_ = true;
+  std::vector<FileProblem> all_;
+};
 
 // A data file at the path is never read or replaced through a link.
 void refuseLink(const std::string& dir, const std::string& name) {
@@ -334,37 +420,52 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
   store.verbs = std::move(schema.verbs);
   store.schemaErrors = std::move(schema.schemaErrors);
 
-  // The entity files and relations.tsv are read at the same time, each
-  // into fields of its own. Whatever both meet, the entities' failure is
-  // raised, as if they had been read first.
-  auto relations = [&] {
+  // The entity files and relations.tsv are read at the same time, on one
+  // pool, each into fields of its own. Whatever both meet, the entities'
+  // failure is raised, as if they had been read first.
+  std::optional<WorkerPool> own;
+  WorkerPool* pool = &sharedPool();
+  if (settings.threads != pool->size()) pool = &own.emplace(settings.threads);
+  EntityLoad entities(store, pool->size());
+
+  std::unique_ptr<RelationsPieces> relations;
+  std::exception_ptr relationsFailure;
+  try {
     // Only a missing relations.tsv means "no relations". A directory or
     // FIFO in its place fails to be read: read as empty, it would hide
     // every relation from queries and lint alike.
     refuseLink(dir, "relations.tsv");
     std::string relationsPath = platform::joinPath(dir, "relations.tsv");
-    if (!platform::pathExists(relationsPath)) {
+    if (platform::pathExists(relationsPath))
+      relations = std::make_unique<RelationsPieces>(
+          relationsPath, pool->size(), settings.relationsPieceBytes);
+    else
       store.relationsInSavedOrder = true;
-      return;
-    }
-    ParsedRelations parsed = readRelationsFile(relationsPath, settings.threads,
-                                               settings.relationsPieceBytes);
+  } catch (...) {
+    relationsFailure = std::current_exception();
+  }
+
+  LoadQueue queue(relations.get());
+  entities.start(queue);
+  unsigned tasks = std::max(entities.threadsWorth(),
+                            relations ? relations->threadsWorth() : 1u);
+  // Task 0, the first handed out, lists the rest of entities/ and then
+  // works like every other.
+  pool->run(tasks, [&](size_t task, unsigned worker) {
+    if (task == 0) entities.listRest(queue, tasks);
+    queue.work(worker, [&](size_t number, Batch& batch) {
+      entities.read(number, batch, worker);
+    });
+  });
+  entities.orderProblems(*pool);
+  if (relationsFailure) std::rethrow_exception(relationsFailure);
+  if (relations) {
+    ParsedRelations parsed = relations->finish();
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
     store.relationsInSavedOrder = parsed.inSavedOrder;
-  };
-  if (settings.threads <= 1) {
-    loadEntities(store, settings);
-    relations();
-  } else {
-    WorkerPool both(2);
-    both.run(2, [&](size_t part, unsigned) {
-      if (part == 0)
-        loadEntities(store, settings);
-      else
-        relations();
-    });
   }
+  entities.adopt(*pool);
   return store;
 }
 

@@ -20,7 +20,8 @@ Store loadStore(const std::string& dir);
 
 struct LoadSettings {
   // How many threads read the entity files and parse relations.tsv; the
-  // Store is the same for any number.
+  // Store is the same for any number. The size of sharedPool() loads on
+  // that pool; another number on a pool of its own.
   unsigned threads = 1;
   // relations.tsv is shared out among the threads in pieces of about this
   // many bytes, never held whole; 0 lets the size of the file choose.
