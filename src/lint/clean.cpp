@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <queue>
@@ -410,7 +411,8 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // largest thing in memory) and only ever remove relations, moving a note
   // onto another just when they remove one.
   // relations.tsv and the deletions change together or not at all.
-  FileChange change;
+  auto owned = std::make_unique<FileChange>();
+  FileChange& change = *owned;
   size_t before = store.relations.size();
   EntityIndex index(store.entities, pool);
   NumberedRelations list{store.relations,
@@ -438,8 +440,11 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // count of references to a tombstone needs.
   std::vector<uint8_t> removed =
       dropUnreferencedTombstones(store, index, list.ends, lines, change);
-  change.commit();
-  if (after == nullptr) return lines;
+  if (after == nullptr) {
+    change.commit();
+    return lines;
+  }
+  after->change = std::move(owned);
   // A list that was saved is in saved order whichever way it went.
   after->savedOrder = sortedAfter || changed;
   if (stays) {

@@ -1,5 +1,6 @@
 #include "lint/lint_run.h"
 
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -20,6 +21,15 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
     run.cleaned = true;
     run.changes = lintCleanChanges(store, pool, &carried);
   }
+  // The commit's renames, deletions and syncs mostly wait for the disk, and
+  // the report only reads the Store, which the clean-up has changed
+  // already: the two go on at once. A failed commit still raises, so
+  // nothing is reported of a clean-up that did not take place.
+  std::future<void> committed;
+  if (carried.change)
+    committed = std::async(std::launch::async, [change = carried.change.get()] {
+      change->commit();
+    });
   // The report and the suggestions share one index of the data as the
   // clean-up left it.
   std::optional<EntityIndex> built;
@@ -34,6 +44,7 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
     run.suggested = true;
     run.suggestions = lintSuggestions(store, index, ends, pool);
   }
+  if (committed.valid()) committed.get();
   return run;
 }
 
