@@ -1,6 +1,7 @@
 #include "core/atom.h"
 
 #include <algorithm>
+#include <bit>
 #include <mutex>
 #include <vector>
 
@@ -35,21 +36,47 @@ uint64_t mix(uint64_t h) {
   return h;
 }
 
+uint64_t load64(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+uint64_t load32(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The first `take` (1 to 7) bytes at p as a little-endian number, the rest
+// zero, read in at most three loads that stay inside them: a copy of a
+// length known only at run time costs a call.
+uint64_t loadTail(const char* p, size_t take) {
+  if constexpr (std::endian::native != std::endian::little) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, take);
+    return word;
+  }
+  if (take >= 4) return load32(p) | (load32(p + take - 4) << (8 * (take - 4)));
+  auto byte = [p](size_t at) {
+    return uint64_t{static_cast<unsigned char>(p[at])};
+  };
+  return byte(0) | (byte(take / 2) << (8 * (take / 2))) |
+         (byte(take - 1) << (8 * (take - 1)));
+}
+
 // Eight bytes at a time; the same value on every run, which keeps the order
 // of unordered containers of atoms the same too.
 uint32_t hashBytes(std::string_view text) {
   uint64_t h = 0x9e3779b97f4a7c15ULL ^ (text.size() * 0xbf58476d1ce4e5b9ULL);
   const char* p = text.data();
   size_t left = text.size();
-  while (left > 0) {
-    uint64_t word = 0;
-    size_t take = left < 8 ? left : 8;
-    std::memcpy(&word, p, take);
+  auto step = [&h](uint64_t word) {
     h = (h ^ word) * 0x94d049bb133111ebULL;
     h ^= h >> 29;
-    p += take;
-    left -= take;
-  }
+  };
+  for (; left >= 8; left -= 8, p += 8) step(load64(p));
+  if (left > 0) step(loadTail(p, left));
   h = mix(h);
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
@@ -160,9 +187,11 @@ uint32_t makeAtom(Shard& shard, std::string_view text, Slot& slot) {
   return id;
 }
 
-Shard& shardOf(uint32_t hash) {
-  return table().shards[hash >> (32 - kShardBits)];
+Shard& shardOf(Table& table, uint32_t hash) {
+  return table.shards[hash >> (32 - kShardBits)];
 }
+
+Shard& shardOf(uint32_t hash) { return shardOf(table(), hash); }
 
 uint32_t storedSize(const char* header) {
   uint32_t size;
@@ -223,12 +252,14 @@ void Atom::makeMany(std::span<const std::string_view> texts,
   constexpr size_t kGroup = 16;
   uint32_t hashes[kGroup];
   const char* headers[kGroup];
+  // Once, not for every string: the table is made on first use.
+  Table& shards = table();
   for (size_t first = 0; first < texts.size(); first += kGroup) {
     size_t count = std::min(kGroup, texts.size() - first);
     std::span<const std::string_view> group = texts.subspan(first, count);
     for (size_t k = 0; k < count; ++k) {
       hashes[k] = hashBytes(group[k]);
-      const Shard& shard = shardOf(hashes[k]);
+      const Shard& shard = shardOf(shards, hashes[k]);
       const Slot* slots = shard.slotsAhead.load(std::memory_order_relaxed);
       size_t mask = shard.maskAhead.load(std::memory_order_relaxed);
       if (slots != nullptr) __builtin_prefetch(slots + (hashes[k] & mask));
@@ -240,7 +271,7 @@ void Atom::makeMany(std::span<const std::string_view> texts,
         atom.id_ = 0;
         continue;
       }
-      Shard& shard = shardOf(hashes[k]);
+      Shard& shard = shardOf(shards, hashes[k]);
       std::lock_guard<std::mutex> lock(shard.mutex);
       atom.id_ = findOrMake(shard, hashes[k], group[k], &headers[k]);
       if (headers[k] != nullptr) __builtin_prefetch(headers[k]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -65,6 +66,49 @@ TEST(Atom, KeepsEveryByteOfTheString) {
     indices.insert(atom.index());
   }
   EXPECT_EQ(indices.size(), texts.size());
+}
+
+// The hash as it was first defined: the bytes in words of eight, the last
+// one filled up with zeros. Unordered containers of atoms are visited in an
+// order that follows it, so a faster way of reading the bytes must give the
+// same values.
+uint32_t plainHash(std::string_view text) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ (text.size() * 0xbf58476d1ce4e5b9ULL);
+  for (size_t at = 0; at < text.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
+    h = (h ^ word) * 0x94d049bb133111ebULL;
+    h ^= h >> 29;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// Every length a word and its tail can have, at every place in memory and
+// among other bytes: the hash reads the string's bytes and no others, so the
+// same bytes find the same atom wherever they lie.
+TEST(Atom, HashReadsTheBytesOnlyWhereverTheyLie) {
+  for (size_t length = 0; length <= 33; ++length) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+      text += static_cast<char>('a' + (i * 7 + length) % 26);
+    if (length > 2) text[length / 2] = static_cast<char>(0xe9);
+    Atom atom = text;
+    EXPECT_EQ(atom.hash(), plainHash(text)) << "length " << length;
+    for (size_t offset = 0; offset < 8; ++offset)
+      for (char around : {'\0', 'x', '\xff'}) {
+        std::string buffer(offset, around);
+        buffer += text;
+        buffer.append(8, around);
+        std::string_view placed(buffer.data() + offset, length);
+        EXPECT_EQ(Atom(placed).index(), atom.index())
+            << "length " << length << " at " << offset;
+      }
+  }
 }
 
 // Atoms are numbered as they are made; made here in the reverse of byte

@@ -49,19 +49,27 @@ struct LineColumns {
   bool hasNote = false;
 };
 
+// Whether trim(text) is empty. A field mostly starts with a letter, and
+// then its first byte tells.
+bool isBlank(std::string_view text) {
+  for (char c : text)
+    if (!isSpace(c)) return false;
+  return true;
+}
+
 // The columns of a line whose first three tabs are at these places (npos
 // where it has fewer).
 LineKind splitAtTabs(std::string_view line, size_t firstTab, size_t secondTab,
                      size_t thirdTab, LineColumns& columns) {
-  if (trim(line).empty()) return LineKind::blank;
+  if (isBlank(line)) return LineKind::blank;
   if (secondTab == std::string_view::npos) return LineKind::malformed;
   columns.subject = line.substr(0, firstTab);
   columns.verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
   columns.object = thirdTab == std::string_view::npos
                        ? line.substr(secondTab + 1)
                        : line.substr(secondTab + 1, thirdTab - secondTab - 1);
-  if (trim(columns.subject).empty() || trim(columns.verb).empty() ||
-      trim(columns.object).empty())
+  if (isBlank(columns.subject) || isBlank(columns.verb) ||
+      isBlank(columns.object))
     return LineKind::malformed;
   columns.hasNote = thirdTab != std::string_view::npos;
   if (columns.hasNote) columns.rest = line.substr(thirdTab + 1);
@@ -121,12 +129,14 @@ std::string malformedLine(size_t lineNumber, std::string_view line) {
   return "line " + std::to_string(lineNumber) + ": " + std::string(line);
 }
 
-// 0x80 in every byte of `word` that equals `byte`, 0 in the others.
-uint64_t bytesEqualTo(uint64_t word, char byte) {
+// 0x80 in every byte of `word` below 14, 0 in the others: tab, line feed
+// and carriage return are among them, and the other control bytes below 14
+// seldom stand in a text. One test instead of one for each of the three.
+uint64_t bytesBelow14(uint64_t word) {
   constexpr uint64_t kLow = 0x7f7f7f7f7f7f7f7fULL;
-  uint64_t x =
-      word ^ (0x0101010101010101ULL * static_cast<unsigned char>(byte));
-  return ~(((x & kLow) + kLow) | x | kLow);
+  // A byte's low seven bits plus 0x72 reach 0x80 from 14 on, and never
+  // carry into the next byte.
+  return ~(((word & kLow) + 0x7272727272727272ULL) | word | kLow);
 }
 
 // Calls onLine(line, firstTab, secondTab, thirdTab) for each line of a piece
@@ -161,8 +171,7 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
       for (; end == npos && at + 8 <= size; at += 8) {
         uint64_t word;
         std::memcpy(&word, data + at, sizeof word);
-        uint64_t hits = bytesEqualTo(word, '\t') | bytesEqualTo(word, '\n') |
-                        bytesEqualTo(word, '\r');
+        uint64_t hits = bytesBelow14(word);
         for (; hits != 0; hits &= hits - 1)
           if (look(at + static_cast<size_t>(std::countr_zero(hits) >> 3)))
             break;
