@@ -289,6 +289,13 @@ unsigned processorCount();
 // thousands of them. Untouched memory of a step costs nothing resident.
 // Does nothing where the allocator needs no such hint.
 void growHeapsInLargeSteps();
+// Hands memory the allocator holds free, in every thread's heap, back to
+// the system. A process that frees a whole Store and loads another would
+// otherwise keep the first one's pages beside the second's: the threads
+// that allocate a part in one load need not be those that allocated it in
+// the one before, and each heap keeps what was freed in it. Does nothing
+// where the allocator has no such call.
+void returnFreedMemory();
 // Today's date in the local time zone, "yyyy-MM-dd".
 std::string localDate();
 

@@ -646,6 +646,12 @@ void growHeapsInLargeSteps() {
 #endif
 }
 
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
+
 std::string localDate() {
   std::time_t now = std::time(nullptr);
   std::tm parts{};
