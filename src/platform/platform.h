@@ -193,7 +193,8 @@ class DirectoryFiles {
   // into `buffer`: open, one read and close where the file fits the buffer.
   // A link put there since the listing is not followed, and what is not a
   // regular file raises IoError, as readFile does, naming
-  // joinPath(path, name); a FIFO never makes it wait.
+  // joinPath(path, name); a FIFO never makes it wait. The file's access
+  // time is left as it was where the system lets the process ask so.
   void readFile(std::string_view name, ReadBuffer& buffer) const;
   const std::string& path() const { return path_; }
 
