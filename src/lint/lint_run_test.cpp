@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/testing.h"
 #include "store/store.h"
 #include "store/testing.h"
 
@@ -117,6 +118,39 @@ TEST_F(LintRunTest, AFailedCommitRaisesAndChangesNoFile) {
   EXPECT_EQ(run.changes.size(), 2u) << formatLintRun(run);
   EXPECT_EQ(read(dir_ / "relations.tsv"), "a\tuses\tb\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "entities/t0.md"));
+}
+
+// Of a save that fails and a tombstone the clean-up refuses to delete, the
+// failed save is what the run reports, however the work is shared out.
+TEST_F(LintRunTest, AFailedSaveIsToldBeforeARefusedDeletion) {
+  for (const char* id : {"a", "b"})
+    write("entities/" + std::string(id) + ".md",
+          "---\nid: " + std::string(id) + "\ntype: concept\n---\n");
+  // Two files hold the tombstone's id: deleting one would bring back the
+  // other.
+  for (const char* file : {"t0", "t0-copy"})
+    write("entities/" + std::string(file) + ".md",
+          "---\nid: t0\ntype: concept\nredirect: b\n---\n");
+  const std::string relations = "a\trelates-to\tb\na\tuses\tb\n";
+  write("relations.tsv", relations);
+  // The new relations.tsv cannot be written.
+  std::filesystem::create_directories(dir_ / "relations.tsv.tmp/inside");
+  for (bool suggest : {false, true}) {
+    Store store = loadStore(dir());
+    std::string message =
+        testing::raisedMessage<IoError>([&] { runLint(store, true, suggest); });
+    EXPECT_NE(message.find("relations.tsv.tmp"), std::string::npos) << message;
+    EXPECT_EQ(read(dir_ / "relations.tsv"), relations);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "entities/t0.md"));
+  }
+  // With the way clear, the refusal is what stops it.
+  std::filesystem::remove_all(dir_ / "relations.tsv.tmp");
+  Store store = loadStore(dir());
+  std::string refusal =
+      testing::raisedMessage([&] { runLint(store, true, false); });
+  EXPECT_NE(refusal.find("refusing to change t0"), std::string::npos)
+      << refusal;
+  EXPECT_EQ(read(dir_ / "relations.tsv"), relations);
 }
 
 }  // namespace
