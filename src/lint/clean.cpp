@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -19,7 +18,6 @@
 #include "lint/entity_index.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
-#include "store/relation_lines.h"
 #include "store/relations_file.h"
 
 namespace vetkar {
@@ -305,9 +303,11 @@ void dropImpliedPartOf(NumberedRelations& list,
 // unreferenced one in entity order removes them in the order of repeated
 // passes from the first entity, without repeating the passes.
 // Returns, by position in the index, the entities it removed.
-std::vector<uint8_t> dropUnreferencedTombstones(
-    Store& store, const EntityIndex& index, const RelationEnds& ends,
-    std::vector<std::string>& lines, std::vector<std::string>& files) {
+std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
+                                                const EntityIndex& index,
+                                                const RelationEnds& ends,
+                                                std::vector<std::string>& lines,
+                                                FileChange& change) {
   struct Tombstone {
     std::string id, redirect;
     uint32_t position;
@@ -359,7 +359,7 @@ std::vector<uint8_t> dropUnreferencedTombstones(
     // Another copy would take its place at the next load.
     requireSingleEntityFile(store, tombstone.id);
     std::string path = loadedEntityPath(store, *entity);
-    if (platform::pathExists(path)) files.push_back(std::move(path));
+    if (platform::pathExists(path)) change.remove(path);
     store.entities.erase(tombstone.id);
     removed[tombstone.position] = 1;
     lines.push_back("removed tombstone entities/" + file + ".md (merged into " +
@@ -427,48 +427,24 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
       savedOrder || (after != nullptr && changed &&
                      sortedWithoutTwins(store.relations, pool));
   const bool stays = !changed || sortedAfter;
-  // relations.tsv is written and synced on threads of its own while the
-  // tombstones are looked for and, once the caller has the Store, while it
-  // reads it: the writing only reads the list, which is final by then.
-  std::future<void> saved;
   if (changed) {
-    if (!sortedAfter) {
+    if (sortedAfter) {
+      saveRelations(store, change, RelationsOrder::saved);
+    } else {
       requireNoDroppedNote(store.relations);
-      store.relations = normalizeRelations(std::move(store.relations));
+      saveRelations(store, change);
     }
-    store.relationsInSavedOrder = true;
-    saved = std::async(std::launch::async, [&store, &change] {
-      change.writeInPieces(platform::joinPath(store.dir, "relations.tsv"),
-                           [&](const platform::AppendBytes& append) {
-                             writeRelationLines(store.relations, append);
-                           });
-    });
   }
   // The save sorts the list and folds identical triples, so the ends no
   // longer line up with it; they still name the same ids, which is all the
   // count of references to a tombstone needs.
-  std::vector<std::string> files;
-  std::vector<uint8_t> removed;
-  try {
-    removed = dropUnreferencedTombstones(store, index, list.ends, lines, files);
-  } catch (...) {
-    // A failed save is told first, as when it came before the search.
-    if (saved.valid()) saved.get();
-    throw;
-  }
-  // The deletions follow relations.tsv in the change, in their order.
-  auto finish = [&change, saved = std::move(saved),
-                 files = std::move(files)]() mutable {
-    if (saved.valid()) saved.get();
-    for (const std::string& file : files) change.remove(file);
-    change.commit();
-  };
+  std::vector<uint8_t> removed =
+      dropUnreferencedTombstones(store, index, list.ends, lines, change);
   if (after == nullptr) {
-    finish();
+    change.commit();
     return lines;
   }
   after->change = std::move(owned);
-  after->finished = std::async(std::launch::async, std::move(finish));
   // A list that was saved is in saved order whichever way it went.
   after->savedOrder = sortedAfter || changed;
   if (stays) {

@@ -4,7 +4,6 @@
 // verb already covers, part-of relations implied by other part-of relations,
 // and merge tombstones that nothing refers to any more.
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,15 +33,12 @@ struct CleanCarry {
   std::optional<RelationEnds> ends;
   // Whether every relation's triple is known to come after the one before.
   bool savedOrder = false;
-  // The change of the files, and its making: relations.tsv written and
-  // synced, then every file put in place. It goes on while the caller reads
-  // the cleaned Store, which it only reads; the caller waits for it, and
-  // it raises what the clean-up would raise.
+  // The change of the files, written and synced but not yet in place: the
+  // caller commits it, and may read the cleaned Store meanwhile.
   std::unique_ptr<FileChange> change;
-  std::future<void> finished;
 };
 // The same on the pool's threads; `after`, when given, is filled in, and
-// the changes reach the files only once its `finished` is done.
+// the changes reach the files only once its `change` is committed.
 std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
                                           CleanCarry* after);
 std::string formatCleanChanges(const std::vector<std::string>& changes);

@@ -21,10 +21,15 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
     run.cleaned = true;
     run.changes = lintCleanChanges(store, pool, &carried);
   }
-  // The clean-up's files are still being written, synced and put in place,
-  // which mostly waits for the disk; the report only reads the Store, which
-  // the clean-up has changed already. A failed change still raises below,
-  // so nothing is reported of a clean-up that did not take place.
+  // The commit's renames, deletions and syncs mostly wait for the disk, and
+  // the report only reads the Store, which the clean-up has changed
+  // already: the two go on at once. A failed commit still raises, so
+  // nothing is reported of a clean-up that did not take place.
+  std::future<void> committed;
+  if (carried.change)
+    committed = std::async(std::launch::async, [change = carried.change.get()] {
+      change->commit();
+    });
   // The report and the suggestions share one index of the data as the
   // clean-up left it.
   std::optional<EntityIndex> built;
@@ -39,7 +44,7 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
     run.suggested = true;
     run.suggestions = lintSuggestions(store, index, ends, pool);
   }
-  if (carried.finished.valid()) carried.finished.get();
+  if (committed.valid()) committed.get();
   return run;
 }
 
