@@ -34,8 +34,8 @@ struct VerbDecl {
 
 // A directory holds many entities, so a record is kept small: the fields
 // that repeat across entities (a type, a date) or name another id (the
-// redirect, and the file, whose stem is nearly always the id itself) are
-// atoms, whose bytes are kept once for the whole process.
+// redirect) are atoms, whose bytes are kept once for the whole process, and
+// the name of the file, nearly always the id itself, is then not kept again.
 struct Entity {
   std::string id;
   std::string label;
@@ -44,8 +44,15 @@ struct Entity {
   Atom type;
   Atom created;
   Atom redirect;  // non-empty for a tombstone left by merge
-  Atom file;      // stem of the file it was read from; never written
+  // The stem of the file it was read from (never written), read through
+  // fileStem: `file` holds it unless fileIsId says it is the id.
+  Atom file;
+  bool fileIsId = false;
 };
+
+inline std::string_view fileStem(const Entity& entity) {
+  return entity.fileIsId ? std::string_view(entity.id) : entity.file.view();
+}
 
 inline bool isTombstone(const Entity& entity) {
   return !entity.redirect.empty();

@@ -120,7 +120,7 @@ std::string rm(Store& store, const std::string& id, bool cascade) {
   change.remove(loadedEntityPath(store, entity));
   change.commit();
   store.entities.erase(id);
-  result.push_back("removed entities/" + entity.file + ".md");
+  result.push_back("removed entities/" + std::string(fileStem(entity)) + ".md");
   return join(result, "\n");
 }
 

@@ -354,7 +354,7 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
     unreferenced.pop();
     const Entity* entity = store.entities.find(tombstone.id);
     // The file it was read from, never another one that its id names.
-    std::string file = entity->file.str();
+    std::string file(fileStem(*entity));
     // Another copy would take its place at the next load.
     requireSingleEntityFile(store, tombstone.id);
     std::string path = loadedEntityPath(store, *entity);

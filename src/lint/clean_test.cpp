@@ -109,9 +109,11 @@ std::string slowClean(Store& store) {
     if (chosen == nullptr) break;
     // Always the file it was read from: a file named after its id belongs
     // to another entity or is a losing duplicate.
-    fs::remove(fs::path(store.dir) / "entities" / (chosen->file + ".md"));
-    lines.push_back("removed tombstone entities/" + chosen->file +
-                    ".md (merged into " + chosen->redirect + ", unreferenced)");
+    fs::remove(fs::path(store.dir) / "entities" /
+               (std::string(fileStem(*chosen)) + ".md"));
+    lines.push_back("removed tombstone entities/" +
+                    std::string(fileStem(*chosen)) + ".md (merged into " +
+                    chosen->redirect + ", unreferenced)");
     std::string id = chosen->id;
     store.entities.erase(id);
   }
@@ -254,7 +256,8 @@ TEST_F(CleanTest, AgreesWithTheSlowPassesOnRandomGraphs) {
          ++at)
       ++removedTombstones;
     tombstoneChains += removedTombstones >= 3;
-    for (const Entity& e : slow.entities) loadedFromOtherFile += e.id != e.file;
+    for (const Entity& e : slow.entities)
+      loadedFromOtherFile += e.id != fileStem(e);
     fs::remove_all(fastDir);
     fs::remove_all(slowDir);
   }

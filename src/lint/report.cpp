@@ -262,12 +262,13 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
     const Entity& entity = index[position];
     const Atom type = index.type(position);
     bool live = !index.isTombstone(position);
-    auto entityFile = [&] { return "entities/" + entity.file + ".md"; };
+    const std::string_view file = fileStem(entity);
+    auto entityFile = [&] { return "entities/" + std::string(file) + ".md"; };
     if (live && type != preference && !referenced[position])
       warn(entityFile(), "orphan entity: " + entity.id);
-    if (entity.id != entity.file)
+    if (entity.id != file)
       warn(entityFile(), "entity id " + entity.id + " differs from filename " +
-                             entity.file + ".md");
+                             std::string(file) + ".md");
     if (live &&
         std::find(typeNames.begin(), typeNames.end(), type) == typeNames.end())
       warn(entityFile(),

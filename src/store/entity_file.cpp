@@ -75,6 +75,20 @@ Field fieldOf(std::string_view key) {
   }
 }
 
+// The handful of types and the few hundred dates of a directory come back
+// file after file: each thread remembers the atom last made for each of a
+// few hundred small hashes, so most are found without taking the lock of
+// the table's shard, which every thread would take for the same type.
+Atom repeatedAtom(std::string_view text) {
+  constexpr size_t kRemembered = 512;
+  thread_local Atom remembered[kRemembered];
+  size_t hash = text.size();
+  for (char c : text) hash = hash * 31 + static_cast<unsigned char>(c);
+  Atom& atom = remembered[hash & (kRemembered - 1)];
+  if (atom.view() != text) atom = Atom(text);
+  return atom;
+}
+
 Entity parseNormalized(std::string_view text, std::string_view stem) {
   size_t next = 0;
   if (trim(lineAt(text, 0, next)) != "---") fail("missing front-matter");
@@ -106,13 +120,13 @@ Entity parseNormalized(std::string_view text, std::string_view stem) {
         entity.id = value;
         break;
       case Field::type:
-        entity.type = value;
+        entity.type = repeatedAtom(value);
         break;
       case Field::label:
         entity.label = value;
         break;
       case Field::created:
-        entity.created = value;
+        entity.created = repeatedAtom(value);
         break;
       case Field::redirect:
         entity.redirect = value;
@@ -139,7 +153,11 @@ Entity parseNormalized(std::string_view text, std::string_view stem) {
   // The body is everything after the closing line, less its outer breaks.
   if (afterClosing < text.size())
     entity.body = withoutOuterBreaks(text.substr(afterClosing));
-  entity.file = stem;
+  // Kept only when it is not the id, which it nearly always is.
+  if (stem == entity.id)
+    entity.fileIsId = true;
+  else
+    entity.file = stem;
   return entity;
 }
 
@@ -183,7 +201,8 @@ void requireSingleEntityFile(const Store& store, std::string_view id) {
   const Entity* entity = store.entities.find(id);
   if (found == store.duplicateFiles.end() || entity == nullptr) return;
   std::string kept = loadedEntityPath(store, *entity);
-  std::vector<std::string> files{"entities/" + entity->file + ".md"};
+  std::vector<std::string> files{"entities/" + std::string(fileStem(*entity)) +
+                                 ".md"};
   for (const std::string& stem : found->second) {
     // Another name of the very file (a hard link) holds no other copy.
     if (!platform::sameFile(
@@ -211,7 +230,7 @@ void requireSavableEntity(const Store& store, const Entity& entity) {
          " bytes): " + shown + "...");
   }
   requireSingleEntityFile(store, entity.id);
-  if (entity.file == entity.id) return;
+  if (fileStem(entity) == entity.id) return;
   // A link there is in the way even when it leads to the entity's own file:
   // nothing is written through one.
   platform::EntryKind kind = platform::entryKind(own);
@@ -219,16 +238,17 @@ void requireSavableEntity(const Store& store, const Entity& entity) {
       (kind != platform::EntryKind::missing &&
        !platform::sameFile(own, loadedEntityPath(store, entity))))
     fail("entities/" + entity.id + ".md is in the way: " + entity.id +
-         " was read from entities/" + entity.file + ".md");
+         " was read from entities/" + std::string(fileStem(entity)) + ".md");
 }
 
 void saveEntity(Store& store, const Entity& entity, FileChange& change) {
   requireSavableEntity(store, entity);
   Entity saved = entity;
   std::string readFrom;
-  if (saved.file != saved.id) {
+  if (fileStem(saved) != saved.id) {
     readFrom = loadedEntityPath(store, saved);
-    saved.file = saved.id;
+    saved.file = Atom();
+    saved.fileIsId = true;
   }
   std::string own = entityPath(store, saved.id);
   change.write(own, formatEntity(saved));
@@ -250,7 +270,7 @@ void saveEntity(Store& store, const Entity& entity) {
 
 std::string loadedEntityPath(const Store& store, const Entity& entity) {
   return platform::joinPath(platform::joinPath(store.dir, "entities"),
-                            entity.file + ".md");
+                            std::string(fileStem(entity)) + ".md");
 }
 
 }  // namespace vetkar

@@ -52,8 +52,20 @@ TEST(EntityFile, LenientReading) {
   EXPECT_EQ(e.label, "Notes: app");
   EXPECT_EQ(e.aliases, (std::vector<std::string>{"a", "b: c"}));
   EXPECT_EQ(e.body, "  first\n\nlast\rstays");
-  EXPECT_EQ(e.file, "file");
+  EXPECT_EQ(fileStem(e), "file");
   EXPECT_EQ(e.redirect, "");
+}
+
+TEST(EntityFile, FileStemIsTheNameReadFromWhateverTheId) {
+  const std::string text = "---\nid: a-b\ntype: concept\nlabel: x\n---\n";
+  // The stem a file was read from, the id's own or another, or none.
+  for (const char* stem : {"a-b", "a-b-old", "A-B", "", "a"}) {
+    Entity e = parseEntity(text, stem);
+    EXPECT_EQ(fileStem(e), stem);
+    Entity copy = e;
+    copy.label = "y";
+    EXPECT_EQ(fileStem(copy), stem);
+  }
 }
 
 // A body given on its own (set through a front end) takes the form the
@@ -89,7 +101,8 @@ std::string parsed(const std::string& text) {
     std::string aliases;
     for (const std::string& alias : e.aliases) aliases += "[" + alias + "]";
     return e.id + "|" + e.type + "|" + e.label + "|" + e.created + "|" +
-           e.redirect + "|" + e.file + "|" + aliases + "|" + e.body;
+           e.redirect + "|" + std::string(fileStem(e)) + "|" + aliases + "|" +
+           e.body;
   } catch (const VetkarError& error) {
     return std::string("error: ") + error.what();
   }

@@ -49,7 +49,7 @@ std::string describeLoad(const std::string& dir, const LoadSettings& settings) {
     for (const std::string& a : e.aliases) aliases += a + ",";
     field("entity", e.id + "|" + e.type + "|" + e.label + "|" + e.created +
                         "|" + e.redirect + "|" + e.body + "|" + e.file + "|" +
-                        aliases);
+                        (e.fileIsId ? "=" : "") + "|" + aliases);
   }
   for (const Relation& r : store.relations)
     field("relation", r.subject + "|" + r.verb + "|" + r.object + "|" + r.note);

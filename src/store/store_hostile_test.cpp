@@ -225,7 +225,7 @@ TEST_F(HostileStoreTest, OtherNamesOfTheEntitysOwnFileAreNotInTheWay) {
       fs::create_hard_link(dir_ / file, dir_ / ("entities/" + id + ".md"));
     Store store = loadStore(dir_.string());
     Entity entity = *store.entities.find(id);
-    ASSERT_EQ(entity.file, stem);
+    ASSERT_EQ(fileStem(entity), stem);
     entity.label = "New";
     saveEntity(store, entity);
     Store again = loadStore(dir_.string());

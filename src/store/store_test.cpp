@@ -44,7 +44,7 @@ TEST_F(StoreTest, LoadsEntitiesInFileNameOrderAndRecordsProblems) {
   for (const Entity& e : store.entities) ids.push_back(e.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"a-b", "x", "bar"}));
   EXPECT_EQ(store.entities.find("x")->body, "from a");
-  EXPECT_EQ(store.entities.find("bar")->file, "foo");
+  EXPECT_EQ(fileStem(*store.entities.find("bar")), "foo");
   EXPECT_EQ(store.entityErrors,
             (std::vector<std::string>{
                 "entities/b.md: duplicate id x",

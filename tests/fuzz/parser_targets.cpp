@@ -86,13 +86,13 @@ void entityTarget(std::string_view input) {
        hasLineBreak(
            std::string_view(entity.body).substr(entity.body.size() - 1))))
     broken("body starts or ends with a line break");
-  if (entity.file != "stem") broken("file is not the stem");
+  if (fileStem(entity) != "stem") broken("file is not the stem");
 
   Entity back = parseEntity(formatEntity(entity), entity.id);
   if (back.id != entity.id || back.type != entity.type ||
       back.label != entity.label || back.created != entity.created ||
       back.redirect != entity.redirect || back.aliases != entity.aliases ||
-      back.body != rereadBody(entity.body) || back.file != entity.id)
+      back.body != rereadBody(entity.body) || fileStem(back) != entity.id)
     broken("entity does not read back as written");
 }
 
