@@ -46,6 +46,7 @@ Store& WarmStore::get(const std::string& dir) {
   // memory peaks.
   stamps_ = StampList();
   store_.reset();
+  platform::returnFreedMemory();
   Store loaded = loadStore(dir);
   store_ = std::move(loaded);
   dir_ = dir;

@@ -193,7 +193,8 @@ class DirectoryFiles {
   // into `buffer`: open, one read and close where the file fits the buffer.
   // A link put there since the listing is not followed, and what is not a
   // regular file raises IoError, as readFile does, naming
-  // joinPath(path, name); a FIFO never makes it wait.
+  // joinPath(path, name); a FIFO never makes it wait. The file's access
+  // time is left as it was where the system lets the process ask so.
   void readFile(std::string_view name, ReadBuffer& buffer) const;
   const std::string& path() const { return path_; }
 
@@ -289,6 +290,13 @@ unsigned processorCount();
 // thousands of them. Untouched memory of a step costs nothing resident.
 // Does nothing where the allocator needs no such hint.
 void growHeapsInLargeSteps();
+// Hands memory the allocator holds free, in every thread's heap, back to
+// the system. A process that frees a whole Store and loads another would
+// otherwise keep the first one's pages beside the second's: the threads
+// that allocate a part in one load need not be those that allocated it in
+// the one before, and each heap keeps what was freed in it. Does nothing
+// where the allocator has no such call.
+void returnFreedMemory();
 // Today's date in the local time zone, "yyyy-MM-dd".
 std::string localDate();
 

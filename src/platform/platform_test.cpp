@@ -12,7 +12,8 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/stat.h>  // mkfifo, to make a FIFO to test with
+#include <fcntl.h>     // AT_FDCWD
+#include <sys/stat.h>  // mkfifo, utimensat: a FIFO, an old access time
 #endif
 
 namespace vetkar::platform {
@@ -305,6 +306,23 @@ TEST_F(PlatformTest, DirectoryFilesListKindsAndReadWholeFiles) {
   EXPECT_EQ(ioFailure([&] { DirectoryFiles gone(path("missing")); }),
             path("missing") + ": No such file or directory");
 }
+
+#ifndef _WIN32
+TEST_F(PlatformTest, DirectoryFilesReadLeavesTheAccessTimeAsItWas) {
+  // An access time older than the file's change, which a plain read would
+  // move to now on a file system that keeps access times.
+  writeFile(path("old.md"), "text\n");
+  struct timespec times[2] = {{978307200, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("old.md").c_str(), times, 0), 0);
+  DirectoryFiles files(dir_);
+  ReadBuffer buffer;
+  files.readFile("old.md", buffer);
+  EXPECT_EQ(std::string(buffer.text()), "text\n");
+  struct stat info;
+  ASSERT_EQ(::stat(path("old.md").c_str(), &info), 0);
+  EXPECT_EQ(info.st_atim.tv_sec, 978307200);
+}
+#endif
 
 TEST_F(PlatformTest, RandomAccessFileReadsAtAnyOffset) {
   std::string text(100000, 'x');

@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -370,6 +371,9 @@ size_t RandomAccessFile::readAt(uint64_t offset, char* data,
 
 struct DirectoryFiles::Opened {
   int fd = -1;
+  // Whether files are opened without touching their access time, until the
+  // system refuses it once (it lets only a file's owner ask).
+  mutable std::atomic<bool> keepAccessTime{true};
 };
 
 DirectoryFiles::DirectoryFiles(const std::string& path)
@@ -399,8 +403,25 @@ void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
   }
   // O_NONBLOCK: a FIFO swapped in since the listing cannot make the open or
   // the read wait for a writer.
-  int fd = ::openat(handle_->fd, terminated,
-                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  constexpr int kFlags =
+      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+  int fd = -1;
+#if defined(O_NOATIME)
+  // Every command reads every file: with access times kept, a file changed
+  // since it was last read, or read a day ago, would have its inode written
+  // back to the disk by a command that only reads.
+  if (handle_->keepAccessTime.load(std::memory_order_relaxed)) {
+    fd = ::openat(handle_->fd, terminated, kFlags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) {
+      handle_->keepAccessTime.store(false, std::memory_order_relaxed);
+      fd = ::openat(handle_->fd, terminated, kFlags);
+    }
+  } else {
+    fd = ::openat(handle_->fd, terminated, kFlags);
+  }
+#else
+  fd = ::openat(handle_->fd, terminated, kFlags);
+#endif
   if (fd < 0) raise(joinPath(path_, name), errno);
   FileDescriptor file(fd);
   // Entity files are small: one read into a buffer larger than the file
@@ -643,6 +664,12 @@ unsigned processorCount() {
 void growHeapsInLargeSteps() {
 #if defined(__GLIBC__)
   ::mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
 #endif
 }
 

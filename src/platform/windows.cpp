@@ -1024,6 +1024,8 @@ long processId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 void growHeapsInLargeSteps() {}
 
+void returnFreedMemory() {}
+
 unsigned processorCount() {
   DWORD_PTR process = 0, system = 0;
   if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) &&

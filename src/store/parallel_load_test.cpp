@@ -244,9 +244,10 @@ TEST_F(ParallelLoadTest, FailuresAreTheSameOnAnyThreads) {
       fs::create_symlink(elsewhere / "relations.tsv", dir_ / "relations.tsv",
                          error);
     }
+    // Where links cannot be made, only the cases without them run.
     if (error) {
       fs::remove_all(elsewhere);
-      GTEST_SKIP() << "no links here";
+      continue;
     }
     std::string alone = describeLoad(dir(), LoadSettings{1});
     EXPECT_NE(alone.find(c.expected), std::string::npos) << alone;
