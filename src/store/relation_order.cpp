@@ -4,8 +4,8 @@
 #include <atomic>
 #include <unordered_set>
 
+#include "core/chunks.h"
 #include "core/text.h"
-#include "core/worker_pool.h"
 #include "store/relations_file.h"
 
 namespace vetkar {
@@ -83,8 +83,7 @@ bool inSavedOrder(const std::vector<Relation>& relations, unsigned threads) {
   // check every neighbouring pair once.
   size_t pieces = size_t{threads} * 4;
   std::atomic<bool> sorted{true};
-  WorkerPool pool(threads);
-  pool.run(pieces, [&](size_t k, unsigned) {
+  sharedPool().run(pieces, [&](size_t k, unsigned) {
     if (!sorted.load(std::memory_order_relaxed)) return;
     size_t first = last * k / pieces, end = last * (k + 1) / pieces;
     if (!ascending(relations, first, end))

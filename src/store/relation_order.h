@@ -21,7 +21,8 @@ namespace vetkar {
 // Whether every relation's triple comes after the one before it. A long
 // list is checked on loadingThreads() threads.
 bool inSavedOrder(const std::vector<Relation>& relations);
-// The same on at most `threads` threads, each taking a few pieces.
+// The same in a few pieces for each of `threads` threads, on the process's
+// pool (sharedPool()), whatever its size.
 bool inSavedOrder(const std::vector<Relation>& relations, unsigned threads);
 
 // What normalizeRelations makes of a list that was in saved order before

@@ -751,6 +751,7 @@ const Relation* findDroppedNote(const std::vector<Relation>& relations) {
 void saveRelations(Store& store, FileChange& change, RelationsOrder order) {
   if (order != RelationsOrder::saved)
     store.relations = normalizeRelations(std::move(store.relations));
+  store.relationsInSavedOrder = true;
   change.writeInPieces(platform::joinPath(store.dir, "relations.tsv"),
                        [&](const platform::AppendBytes& append) {
                          writeRelationLines(store.relations, append);
@@ -777,7 +778,8 @@ void requireNoDroppedNote(const std::vector<Relation>& relations) {
 
 bool requireWellFormedRelations(const Store& store) {
   requireNoMalformedLines(store);
-  if (inSavedOrder(store.relations)) return true;
+  // The load saw the order while it had each line in hand.
+  if (store.relationsInSavedOrder || inSavedOrder(store.relations)) return true;
   requireNoDroppedNote(store.relations);
   return false;
 }

@@ -466,6 +466,11 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
     store.relationsInSavedOrder = parsed.inSavedOrder;
   }
   entities.adopt(*pool);
+  // What the load held only while it read (names, pieces, read buffers) was
+  // freed in the heaps of the threads that used it, which keep it resident;
+  // the command that runs next allocates in other heaps, on other threads,
+  // and its peak would stand on top of it.
+  platform::returnFreedMemory();
   return store;
 }
 
