@@ -4,6 +4,7 @@
 
 #include "core/relation_text.h"
 #include "core/testing.h"
+#include "store/relation_order.h"
 #include "store/store.h"
 #include "store/testing.h"
 
@@ -65,6 +66,9 @@ TEST_F(LinkTest, StoresTheRelationInSavedOrderAndReportsItsNote) {
     Store store = loadStore(dir());
     RelationChange change = link(store, c.subject, c.verb, c.object, c.note);
     EXPECT_EQ(relationsFile(), c.after) << c.what;
+    // What the next change in this process trusts instead of a check.
+    EXPECT_TRUE(store.relationsInSavedOrder) << c.what;
+    EXPECT_TRUE(inSavedOrder(store.relations)) << c.what;
     EXPECT_TRUE(change.linked) << c.what;
     EXPECT_EQ(std::string_view(change.relation.note), c.storedNote) << c.what;
     EXPECT_EQ(relationChangeText(change),

@@ -1,7 +1,9 @@
 #include "edit/rm.h"
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "core/chunks.h"
 #include "core/error.h"
 #include "core/names.h"
 #include "core/relation_text.h"
@@ -12,17 +14,43 @@
 
 namespace vetkar {
 
+namespace {
+
+// Relations one task of the search takes at a time.
+constexpr size_t kRmPiece = 16384;
+
+}  // namespace
+
 RemovalObstacles findRemovalObstacles(const Store& store, std::string_view id) {
   RemovalObstacles obstacles;
   // For each subject of an applies-to relation: whether all its targets are
   // the id.
   std::unordered_map<std::string_view, bool> onlyTargetsId;
-  // As atoms, a relation is told apart by integer comparisons.
+  // As atoms, a relation is told apart by integer comparisons. Each piece
+  // of the list keeps what it finds, joined in piece order: list order.
   Atom idAtom(id), appliesTo(kAppliesTo);
-  for (const Relation& relation : store.relations) {
-    if (relation.subject == idAtom || relation.object == idAtom)
-      obstacles.touching.push_back(relation);
-    if (relation.verb == appliesTo) {
+  const std::vector<Relation>& relations = store.relations;
+  struct Found {
+    std::vector<size_t> touching, appliesTo;
+  };
+  std::vector<Found> pieces(pieceCount(relations.size(), kRmPiece));
+  forEachPiece(sharedPool(), relations.size(), kRmPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 Found& found = pieces[piece];
+                 for (size_t i = first; i < last; ++i) {
+                   const Relation& relation = relations[i];
+                   if (relation.subject == idAtom || relation.object == idAtom)
+                     found.touching.push_back(i);
+                   if (relation.verb == appliesTo) found.appliesTo.push_back(i);
+                 }
+               });
+  for (const Found& found : pieces) {
+    for (size_t i : found.touching) {
+      obstacles.touching.push_back(relations[i]);
+      obstacles.touchingAt.push_back(i);
+    }
+    for (size_t i : found.appliesTo) {
+      const Relation& relation = relations[i];
       auto [entry, added] = onlyTargetsId.try_emplace(relation.subject, true);
       if (relation.object != idAtom) entry->second = false;
     }
@@ -107,10 +135,19 @@ std::string rm(Store& store, const std::string& id, bool cascade) {
   std::vector<std::string> result;
   FileChange change;
   if (!obstacles.touching.empty()) {
-    Atom idAtom(id);
-    std::erase_if(store.relations, [&](const Relation& relation) {
-      return relation.subject == idAtom || relation.object == idAtom;
-    });
+    // The search found where they are: the rest moves up in runs.
+    std::vector<Relation>& relations = store.relations;
+    const std::vector<size_t>& at = obstacles.touchingAt;
+    auto begin = relations.begin();
+    size_t kept = at.front();
+    for (size_t k = 0; k < at.size(); ++k) {
+      size_t next = k + 1 < at.size() ? at[k + 1] : relations.size();
+      std::move(begin + static_cast<std::ptrdiff_t>(at[k] + 1),
+                begin + static_cast<std::ptrdiff_t>(next),
+                begin + static_cast<std::ptrdiff_t>(kept));
+      kept += next - at[k] - 1;
+    }
+    relations.resize(kept);
     // What is left of a list in saved order is in saved order.
     saveRelations(store, change,
                   ordered ? RelationsOrder::saved : RelationsOrder::unknown);

@@ -12,10 +12,12 @@
 namespace vetkar {
 
 // What stands in the way of removing one entity, gathered in one pass over
-// the relations and one over the entities.
+// the relations (shared out among the threads) and one over the entities.
 struct RemovalObstacles {
-  // Relations naming the id as subject or object, in stored order.
+  // Relations naming the id as subject or object, in stored order, and
+  // their positions in store.relations.
   std::vector<Relation> touching;
+  std::vector<size_t> touchingAt;
   // Entities whose redirect is the id, in entity order.
   std::vector<std::string> redirectors;
   // Preferences other than the id whose every applies-to target is the id,

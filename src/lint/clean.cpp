@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <queue>
@@ -404,12 +405,14 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // A list in saved order, as every save leaves it, stays so: the passes
   // only remove relations and append notes. Knowing it spares the save its
   // sort and the report its search for duplicates.
-  const bool savedOrder = sortedWithoutTwins(store.relations, pool);
+  const bool savedOrder =
+      store.relationsInSavedOrder || sortedWithoutTwins(store.relations, pool);
   // Both passes work inside the Store's list (a copy would double the
   // largest thing in memory) and only ever remove relations, moving a note
   // onto another just when they remove one.
   // relations.tsv and the deletions change together or not at all.
-  FileChange change;
+  auto owned = std::make_unique<FileChange>();
+  FileChange& change = *owned;
   size_t before = store.relations.size();
   EntityIndex index(store.entities, pool);
   NumberedRelations list{store.relations,
@@ -437,8 +440,11 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // count of references to a tombstone needs.
   std::vector<uint8_t> removed =
       dropUnreferencedTombstones(store, index, list.ends, lines, change);
-  change.commit();
-  if (after == nullptr) return lines;
+  if (after == nullptr) {
+    change.commit();
+    return lines;
+  }
+  after->change = std::move(owned);
   // A list that was saved is in saved order whichever way it went.
   after->savedOrder = sortedAfter || changed;
   if (stays) {
@@ -455,6 +461,10 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
         number = number < moved.size() ? moved[number] : EntityIndex::kNone;
     after->ends = std::move(list.ends);
   }
+  // The entities the clean-up left are the index's but for those it
+  // removed, which spares building it again from every entity.
+  index.leaveOut(removed);
+  after->index = std::move(index);
   return lines;
 }
 

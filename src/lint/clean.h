@@ -4,6 +4,7 @@
 // verb already covers, part-of relations implied by other part-of relations,
 // and merge tombstones that nothing refers to any more.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/model.h"
 #include "core/worker_pool.h"
 #include "lint/entity_index.h"
+#include "store/file_change.h"
 
 namespace vetkar {
 
@@ -24,13 +26,19 @@ std::string lintClean(Store& store);
 std::vector<std::string> lintCleanChanges(Store& store);
 // What the clean-up knows of the data it leaves, for the report after it.
 struct CleanCarry {
-  // The ends of the cleaned store.relations in an index of the cleaned
-  // store.entities, when they were cheap to have.
+  // The index of the cleaned store.entities.
+  std::optional<EntityIndex> index;
+  // The ends of the cleaned store.relations in that index, when they were
+  // cheap to have.
   std::optional<RelationEnds> ends;
   // Whether every relation's triple is known to come after the one before.
   bool savedOrder = false;
+  // The change of the files, written and synced but not yet in place: the
+  // caller commits it, and may read the cleaned Store meanwhile.
+  std::unique_ptr<FileChange> change;
 };
-// The same on the pool's threads; `after`, when given, is filled in.
+// The same on the pool's threads; `after`, when given, is filled in, and
+// the changes reach the files only once its `change` is committed.
 std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
                                           CleanCarry* after);
 std::string formatCleanChanges(const std::vector<std::string>& changes);

@@ -1,6 +1,8 @@
 #include "lint/entity_index.h"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 
 namespace vetkar {
@@ -17,19 +19,25 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   entities_.reserve(entities.size());
   for (const Entity& entity : entities) entities_.push_back(&entity);
   // Reading every entity once, in the order the map keeps them, and
-  // interning its id and type, is shared out; the table by atom is then
-  // filled from the atoms alone.
-  std::vector<Atom> ids(entities_.size());
+  // interning its id, is shared out; the table by atom is then filled from
+  // the atoms alone.
+  std::vector<Atom>& ids = ids_;
+  ids.resize(entities_.size());
   tombstone_.resize(entities_.size());
   types_.resize(entities_.size());
+  // Ids are looked up in batches, whose places in the atom table are
+  // fetched together.
   forEachPiece(pool, entities_.size(), kEndsPiece,
                [&](size_t, size_t first, size_t last) {
+                 std::vector<std::string_view> texts(last - first);
                  for (size_t i = first; i < last; ++i) {
                    const Entity& entity = *entities_[i];
-                   ids[i] = entity.id;
+                   texts[i - first] = entity.id;
                    types_[i] = entity.type;
                    tombstone_[i] = vetkar::isTombstone(entity);
                  }
+                 Atom::makeMany(
+                     texts, std::span<Atom>(ids).subspan(first, last - first));
                });
   uint32_t highest = 0;
   for (Atom id : ids) highest = std::max(highest, id.index());
@@ -37,6 +45,27 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   // The map holds each id once.
   for (uint32_t position = 0; position < ids.size(); ++position)
     byAtom_[ids[position].index()] = position;
+}
+
+void EntityIndex::leaveOut(const std::vector<uint8_t>& removed) {
+  uint32_t next = 0;
+  for (uint32_t position = 0; position < entities_.size(); ++position) {
+    uint32_t& found = byAtom_[ids_[position].index()];
+    if (removed[position]) {
+      found = kNone;
+      continue;
+    }
+    found = next;
+    entities_[next] = entities_[position];
+    tombstone_[next] = tombstone_[position];
+    types_[next] = types_[position];
+    ids_[next] = ids_[position];
+    ++next;
+  }
+  entities_.resize(next);
+  tombstone_.resize(next);
+  types_.resize(next);
+  ids_.resize(next);
 }
 
 RelationEnds findEnds(const EntityIndex& index,

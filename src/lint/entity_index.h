@@ -35,6 +35,11 @@ class EntityIndex {
     return id.index() < byAtom_.size() ? byAtom_[id.index()] : kNone;
   }
 
+  // Leaves out the entities marked by position, as they are once erased
+  // from the map: the index is then the one the map would give anew, with
+  // no entity read again.
+  void leaveOut(const std::vector<uint8_t>& removed);
+
   bool isTombstone(uint32_t position) const {
     return tombstone_[position] != 0;
   }
@@ -44,6 +49,7 @@ class EntityIndex {
   std::vector<const Entity*> entities_;
   std::vector<uint8_t> tombstone_;
   std::vector<Atom> types_;
+  std::vector<Atom> ids_;
   // Positions by Atom::index(): only looked up, never walked, so no order
   // comes from an atom's number.
   std::vector<uint32_t> byAtom_;

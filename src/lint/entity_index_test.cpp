@@ -35,6 +35,44 @@ TEST(EntityIndex, NumbersThePresentEntitiesInMapOrder) {
   EXPECT_EQ(EntityIndex(EntityMap(), pool).find("a"), EntityIndex::kNone);
 }
 
+// Leaving entities out of an index must give the index a fresh build of
+// the map gives once they are erased: every position, id, type and
+// tombstone mark, and no position for an id that went.
+TEST(EntityIndex, LeavingOutIsBuildingAnewAfterTheErase) {
+  const std::vector<std::string> ids = {"b", "a", "t", "c", "u", "d"};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> removed;  // by position in `ids`
+  } cases[] = {
+      {"none", {0, 0, 0, 0, 0, 0}},     {"the first", {1, 0, 0, 0, 0, 0}},
+      {"the last", {0, 0, 0, 0, 0, 1}}, {"between others", {0, 0, 1, 0, 1, 0}},
+      {"all", {1, 1, 1, 1, 1, 1}},
+  };
+  WorkerPool pool(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityMap map;
+    for (const std::string& id : ids) {
+      map.put(testing::testEntity(id, id < "c" ? "concept" : "tool",
+                                  id == "t" || id == "d" ? "a" : ""));
+    }
+    EntityIndex index(map, pool);
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (c.removed[i]) map.erase(ids[i]);
+    index.leaveOut(c.removed);
+    EntityIndex fresh(map, pool);
+    ASSERT_EQ(index.size(), fresh.size());
+    for (uint32_t position = 0; position < fresh.size(); ++position) {
+      EXPECT_EQ(&index[position], &fresh[position]) << position;
+      EXPECT_EQ(index.type(position), fresh.type(position)) << position;
+      EXPECT_EQ(index.isTombstone(position), fresh.isTombstone(position))
+          << position;
+    }
+    for (const std::string& id : ids)
+      EXPECT_EQ(index.find(id), fresh.find(id)) << id;
+  }
+}
+
 // Runs of one subject cross the pieces the work is cut into, and an id
 // without an entity sits among them: every end must be the one a lookup of
 // its own gives, on one thread and on several.

@@ -1,5 +1,7 @@
 #include "lint/lint_run.h"
 
+#include <future>
+#include <optional>
 #include <utility>
 
 #include "core/chunks.h"
@@ -19,16 +21,30 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
     run.cleaned = true;
     run.changes = lintCleanChanges(store, pool, &carried);
   }
+  // The commit's renames, deletions and syncs mostly wait for the disk, and
+  // the report only reads the Store, which the clean-up has changed
+  // already: the two go on at once. A failed commit still raises, so
+  // nothing is reported of a clean-up that did not take place.
+  std::future<void> committed;
+  if (carried.change)
+    committed = std::async(std::launch::async, [change = carried.change.get()] {
+      change->commit();
+    });
   // The report and the suggestions share one index of the data as the
   // clean-up left it.
-  EntityIndex index(store.entities, pool);
+  std::optional<EntityIndex> built;
+  const EntityIndex& index =
+      carried.index ? *carried.index : built.emplace(store.entities, pool);
   RelationEnds ends = carried.ends ? std::move(*carried.ends)
                                    : findEnds(index, store.relations, pool);
-  run.report = lintReport(store, index, ends, pool, carried.savedOrder);
+  // Saving leaves the list in saved order; a list not saved is as loaded.
+  run.report = lintReport(store, index, ends, pool,
+                          carried.savedOrder || store.relationsInSavedOrder);
   if (suggest) {
     run.suggested = true;
     run.suggestions = lintSuggestions(store, index, ends, pool);
   }
+  if (committed.valid()) committed.get();
   return run;
 }
 

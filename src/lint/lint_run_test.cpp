@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "core/error.h"
 #include "store/store.h"
 #include "store/testing.h"
 
@@ -87,6 +89,34 @@ TEST_F(LintRunTest, ReportAfterTheCleanUpIsTheReportOfTheCleanedDirectory) {
         << c.name << "\n"
         << cleaned.report.text;
   }
+}
+
+// The report is made while the clean-up's files take their places: when
+// that fails, the run must raise and leave every file as it was.
+TEST_F(LintRunTest, AFailedCommitRaisesAndChangesNoFile) {
+  for (const char* id : {"a", "b"})
+    write("entities/" + std::string(id) + ".md",
+          "---\nid: " + std::string(id) + "\ntype: concept\n---\n");
+  const std::string tombstone =
+      "---\nid: t0\ntype: concept\nredirect: b\n---\n";
+  write("entities/t0.md", tombstone);
+  const std::string relations = "a\trelates-to\tb\na\tuses\tb\n";
+  write("relations.tsv", relations);
+  // The tombstone cannot be moved aside for its deletion.
+  std::filesystem::create_directories(dir_ / "entities/t0.md.old/inside");
+  Store store = loadStore(dir());
+  EXPECT_THROW(runLint(store, true, false), IoError);
+  EXPECT_EQ(read(dir_ / "relations.tsv"), relations);
+  EXPECT_EQ(read(dir_ / "entities/t0.md"), tombstone);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "relations.tsv.tmp"));
+
+  // Once the way is clear the same run goes through.
+  std::filesystem::remove_all(dir_ / "entities/t0.md.old");
+  Store again = loadStore(dir());
+  LintRun run = runLint(again, true, false);
+  EXPECT_EQ(run.changes.size(), 2u) << formatLintRun(run);
+  EXPECT_EQ(read(dir_ / "relations.tsv"), "a\tuses\tb\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "entities/t0.md"));
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
 LintReport lintReport(const Store& store) {
   WorkerPool& pool = sharedPool();
   EntityIndex index(store.entities, pool);
-  return lintReport(store, index, findEnds(index, store.relations, pool), pool);
+  return lintReport(store, index, findEnds(index, store.relations, pool), pool,
+                    store.relationsInSavedOrder);
 }
 
 LintReport lintReport(const Store& store, const EntityIndex& index,

@@ -42,6 +42,9 @@ void renameAway(const std::string& path) {
 }  // namespace
 
 FileChange::~FileChange() {
+  // A commit that went to its end removed the old texts itself; removing
+  // them again would cost a call for each file, thousands in a clean-up.
+  if (oldTextsRemoved_) return;
   for (const Step& step : steps_) {
     if (!committed_ && !step.removal && !step.done)
       platform::removeFileQuietly(temporaryName(step.path));
@@ -127,6 +130,7 @@ void FileChange::commit() {
   // killed run left at those names goes with them.
   for (const Step& step : steps_)
     platform::removeFileQuietly(oldName(step.path));
+  oldTextsRemoved_ = true;
 }
 
 void FileChange::undo() noexcept {

@@ -56,6 +56,7 @@ class FileChange {
 
   std::vector<Step> steps_;
   bool committed_ = false;
+  bool oldTextsRemoved_ = false;
 };
 
 }  // namespace vetkar

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/relations_file.h"
+
 namespace vetkar {
 namespace {
 
@@ -39,28 +41,44 @@ TEST(RelationLines, EachLineHoldsItsFieldsAndANoteOnlyWhenSet) {
 
 // The blocks reach the file in order whichever thread formats them, the
 // same blocks on any number of threads, with more blocks than two or three
-// threads hold at once.
+// threads hold at once, and the text reads back as the same relations,
+// notes included.
 TEST(RelationLines, BlocksComeInOrderOnAnyNumberOfThreads) {
-  std::vector<Relation> relations = manyRelations(100003);
-  std::string expected;
-  for (const Relation& r : relations) expected += formatRelations({r});
-  auto blocksOn = [&](unsigned threads) {
-    std::vector<std::string> blocks;
-    writeRelationLines(
-        relations, [&](std::string_view block) { blocks.emplace_back(block); },
-        threads);
-    return blocks;
+  std::vector<Relation> sharedObjects;
+  for (int i = 0; i < 120000; ++i)
+    sharedObjects.push_back({"s" + std::to_string(i), i % 2 ? "uses" : "owns",
+                             "o" + std::to_string(i % 13),
+                             i % 5 == 0 ? "n" + std::to_string(i) : ""});
+  struct Case {
+    const char* name;
+    std::vector<Relation> relations;
+  } cases[] = {
+      {"three a subject, a note every fourth", manyRelations(100003)},
+      {"thirteen objects, a note every fifth", sharedObjects},
   };
-  std::vector<std::string> one = blocksOn(1);
-  EXPECT_GT(one.size(), 6u);
-  std::string text;
-  for (const std::string& block : one) {
-    EXPECT_EQ(block.back(), '\n');
-    text += block;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string expected;
+    for (const Relation& r : c.relations) expected += formatRelations({r});
+    auto blocksOn = [&](unsigned threads) {
+      std::vector<std::string> blocks;
+      writeRelationLines(
+          c.relations,
+          [&](std::string_view block) { blocks.emplace_back(block); }, threads);
+      return blocks;
+    };
+    std::vector<std::string> one = blocksOn(1);
+    EXPECT_GT(one.size(), 6u);
+    std::string text;
+    for (const std::string& block : one) {
+      EXPECT_EQ(block.back(), '\n');
+      text += block;
+    }
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(parseRelations(text).relations, c.relations);
+    for (unsigned threads : {2u, 3u, 5u, 16u})
+      EXPECT_EQ(blocksOn(threads), one) << threads << " threads";
   }
-  EXPECT_EQ(text, expected);
-  for (unsigned threads : {2u, 3u, 5u, 16u})
-    EXPECT_EQ(blocksOn(threads), one) << threads << " threads";
 }
 
 // A write that fails part-way (a full disk) raises its own error and stops

@@ -66,28 +66,6 @@ TEST(RelationsFile, LinesWrittenInBlocksReadBack) {
   EXPECT_EQ(parser.finish().relations, relations);
 }
 
-TEST(RelationsFile, LinesFormattedOnSeveralThreadsAreTheSame) {
-  // Enough relations for several rounds of pieces on two and three threads.
-  Relations relations;
-  for (int i = 0; i < 120000; ++i)
-    relations.push_back({"s" + std::to_string(i), i % 2 ? "uses" : "owns",
-                         "o" + std::to_string(i % 13),
-                         i % 5 == 0 ? "n" + std::to_string(i) : ""});
-  auto blocksOn = [&](unsigned threads) {
-    std::vector<std::string> blocks;
-    writeRelationLines(
-        relations, [&](std::string_view block) { blocks.emplace_back(block); },
-        threads);
-    return blocks;
-  };
-  std::vector<std::string> one = blocksOn(1);
-  std::string text;
-  for (const std::string& block : one) text += block;
-  EXPECT_EQ(parseRelations(text).relations, relations);
-  for (unsigned threads : {2u, 3u, 16u})
-    EXPECT_EQ(blocksOn(threads), one) << threads << " threads";
-}
-
 // Against a stable sort of the relations themselves and a plain collapse,
 // on lists with a sorted head and an unsorted tail, many duplicates and
 // notes on some of them.
