@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vetkar {
@@ -89,8 +90,25 @@ struct Slot {
   uint32_t place = 0;  // the place plus one; 0: free
 };
 
+// A shard's lock is held for a few dozen instructions at a time, once for
+// every string looked up: the calls a std::mutex makes to take and give it
+// back cost more than that work. A thread that finds it taken spins a
+// little, then yields, so a holder that lost its core gets it back.
+class ShardLock {
+ public:
+  void lock() {
+    while (taken_.exchange(true, std::memory_order_acquire))
+      for (int spins = 0; taken_.load(std::memory_order_relaxed); ++spins)
+        if (spins >= 64) std::this_thread::yield();
+  }
+  void unlock() { taken_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> taken_{false};
+};
+
 struct alignas(64) Shard {
-  std::mutex mutex;
+  ShardLock mutex;
   // Open addressing with linear probing, a power of two long, at most
   // three quarters full. A slot carries the hash, so most probes for another
   // string end there.
@@ -241,7 +259,7 @@ uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text,
 uint32_t Atom::intern(std::string_view text) {
   uint32_t hash = hashBytes(text);
   Shard& shard = shardOf(hash);
-  std::lock_guard<std::mutex> lock(shard.mutex);
+  std::lock_guard<ShardLock> lock(shard.mutex);
   return findOrMake(shard, hash, text, nullptr);
 }
 
@@ -272,7 +290,7 @@ void Atom::makeMany(std::span<const std::string_view> texts,
         continue;
       }
       Shard& shard = shardOf(shards, hashes[k]);
-      std::lock_guard<std::mutex> lock(shard.mutex);
+      std::lock_guard<ShardLock> lock(shard.mutex);
       atom.id_ = findOrMake(shard, hashes[k], group[k], &headers[k]);
       if (headers[k] != nullptr) __builtin_prefetch(headers[k]);
     }

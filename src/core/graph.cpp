@@ -11,23 +11,35 @@ void NodeNumbers::widen(Atom id) {
 
 RelationGraph::RelationGraph(const std::vector<Relation>& relations,
                              const std::function<bool(const Relation&)>& keep) {
-  subjectOf_.assign(relations.size(), kNoNode);
-  objectOf_.assign(relations.size(), kNoNode);
-  for (size_t i = 0; i < relations.size(); ++i) {
+  const size_t total = relations.size();
+  if (keep) {
+    heldBits_.assign((total + 63) / 64, 0);
+    heldBefore_.assign(heldBits_.size(), 0);
+  }
+  if (!keep) {
+    subjectOf_.reserve(total);
+    objectOf_.reserve(total);
+  }
+  uint32_t held = 0;
+  for (size_t i = 0; i < total; ++i) {
     const Relation& relation = relations[i];
-    if (keep && !keep(relation)) continue;
-    subjectOf_[i] = nodes_.add(relation.subject);
-    objectOf_[i] = nodes_.add(relation.object);
+    if (keep) {
+      if (i % 64 == 0) heldBefore_[i / 64] = held;
+      if (!keep(relation)) continue;
+      heldBits_[i / 64] |= uint64_t{1} << (i % 64);
+    }
+    ++held;
+    subjectOf_.push_back(nodes_.add(relation.subject));
+    objectOf_.push_back(nodes_.add(relation.object));
   }
 
   // Counting sort by node keeps each node's relations in stored order.
   size_t count = nodes_.size();
   outStart_.assign(count + 1, 0);
   inStart_.assign(count + 1, 0);
-  for (size_t i = 0; i < relations.size(); ++i) {
-    if (subjectOf_[i] == kNoNode) continue;
-    ++outStart_[subjectOf_[i] + 1];
-    ++inStart_[objectOf_[i] + 1];
+  for (uint32_t k = 0; k < held; ++k) {
+    ++outStart_[subjectOf_[k] + 1];
+    ++inStart_[objectOf_[k] + 1];
   }
   for (size_t n = 0; n < count; ++n) {
     outStart_[n + 1] += outStart_[n];
@@ -37,10 +49,13 @@ RelationGraph::RelationGraph(const std::vector<Relation>& relations,
   inRelations_.resize(inStart_[count]);
   std::vector<uint32_t> outNext(outStart_.begin(), outStart_.end() - 1);
   std::vector<uint32_t> inNext(inStart_.begin(), inStart_.end() - 1);
-  for (size_t i = 0; i < relations.size(); ++i) {
-    if (subjectOf_[i] == kNoNode) continue;
-    outRelations_[outNext[subjectOf_[i]]++] = static_cast<uint32_t>(i);
-    inRelations_[inNext[objectOf_[i]]++] = static_cast<uint32_t>(i);
+  uint32_t k = 0;
+  for (size_t i = 0; i < total; ++i) {
+    if (!heldBits_.empty() && (heldBits_[i / 64] >> (i % 64) & 1) == 0)
+      continue;
+    outRelations_[outNext[subjectOf_[k]]++] = static_cast<uint32_t>(i);
+    inRelations_[inNext[objectOf_[k]]++] = static_cast<uint32_t>(i);
+    ++k;
   }
 }
 

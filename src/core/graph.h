@@ -5,6 +5,7 @@
 // reaches, the cycle search, rm, prefs and the lint passes walk this instead
 // of scanning every relation for every node.
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -72,12 +73,31 @@ class RelationGraph {
   Span outgoing(uint32_t node) const;  // relations whose subject is the node
   Span incoming(uint32_t node) const;  // relations whose object is the node
 
-  uint32_t subjectNode(uint32_t relation) const { return subjectOf_[relation]; }
-  uint32_t objectNode(uint32_t relation) const { return objectOf_[relation]; }
+  // The ends of a relation the graph holds.
+  uint32_t subjectNode(uint32_t relation) const {
+    return subjectOf_[rank(relation)];
+  }
+  uint32_t objectNode(uint32_t relation) const {
+    return objectOf_[rank(relation)];
+  }
 
  private:
+  // A held relation's place among those held. A graph of one verb holds
+  // few of a million relations: their ends are kept for them alone, found
+  // through a bit a relation and a count every 64, where two numbers for
+  // every relation would be eight bytes each.
+  uint32_t rank(uint32_t relation) const {
+    if (heldBits_.empty()) return relation;  // every relation is held
+    const uint64_t below =
+        heldBits_[relation / 64] & ((uint64_t{1} << (relation % 64)) - 1);
+    return heldBefore_[relation / 64] +
+           static_cast<uint32_t>(std::popcount(below));
+  }
+
   NodeNumbers nodes_;
-  std::vector<uint32_t> subjectOf_, objectOf_;  // per relation position
+  std::vector<uint64_t> heldBits_;    // empty when every relation is held
+  std::vector<uint32_t> heldBefore_;  // held relations before each 64
+  std::vector<uint32_t> subjectOf_, objectOf_;  // per held relation
   std::vector<uint32_t> outStart_, outRelations_, inStart_, inRelations_;
 };
 

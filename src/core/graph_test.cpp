@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +45,58 @@ TEST(Graph, NodeNumbersCountIdsInTheOrderFirstAdded) {
   for (const char* absent : {"", "id-1", "id-", "id-00"})
     EXPECT_EQ(numbers.find(absent), NodeNumbers::kNone) << absent;
   EXPECT_EQ(NodeNumbers().find("a"), NodeNumbers::kNone);
+}
+
+TEST(Graph, RelationGraphHoldsTheKeptRelationsInStoredOrder) {
+  // Lists long enough to cross many 64-relation words, with few, some and
+  // all of their relations kept.
+  std::mt19937 random(7);
+  const std::vector<std::string> ids = {"a", "b", "c", "d", "e", "f"};
+  const std::vector<std::string> verbs = {"uses", "part-of", "owns"};
+  for (size_t length : {0, 1, 63, 64, 65, 200, 1000}) {
+    std::vector<Relation> relations;
+    for (size_t i = 0; i < length; ++i)
+      relations.push_back({ids[random() % ids.size()],
+                           verbs[random() % verbs.size()],
+                           ids[random() % ids.size()], ""});
+    const std::function<bool(const Relation&)> filters[] = {
+        {},
+        [](const Relation& r) { return r.verb == "part-of"; },
+        [](const Relation& r) { return r.verb != "owns"; },
+        [](const Relation&) { return false; }};
+    for (const auto& keep : filters) {
+      RelationGraph graph(relations, keep);
+      // Every kept relation, by its ends' ids, in stored order: what the
+      // graph's lists of each node must hold.
+      std::map<std::string, std::vector<uint32_t>> out, in;
+      for (uint32_t i = 0; i < relations.size(); ++i) {
+        if (keep && !keep(relations[i])) continue;
+        out[relations[i].subject.str()].push_back(i);
+        in[relations[i].object.str()].push_back(i);
+        ASSERT_EQ(graph.name(graph.subjectNode(i)), relations[i].subject)
+            << length << " " << i;
+        ASSERT_EQ(graph.name(graph.objectNode(i)), relations[i].object)
+            << length << " " << i;
+      }
+      std::set<std::string> named;
+      for (const auto& [id, list] : out) named.insert(id);
+      for (const auto& [id, list] : in) named.insert(id);
+      EXPECT_EQ(graph.nodeCount(), named.size()) << length;
+      for (const std::string& id : ids) {
+        uint32_t node = graph.node(id);
+        if (!named.count(id)) {
+          EXPECT_EQ(node, RelationGraph::kNoNode) << id;
+          continue;
+        }
+        ASSERT_NE(node, RelationGraph::kNoNode) << id;
+        auto listOf = [](RelationGraph::Span span) {
+          return std::vector<uint32_t>(span.begin(), span.end());
+        };
+        EXPECT_EQ(listOf(graph.outgoing(node)), out[id]) << length << id;
+        EXPECT_EQ(listOf(graph.incoming(node)), in[id]) << length << id;
+      }
+    }
+  }
 }
 
 TEST(Graph, NeighboursComeInStoredOrderFromEitherEnd) {

@@ -45,8 +45,7 @@ Store& WarmStore::get(const std::string& dir) {
   // What the old Store and its stamps hold is let go before the load, when
   // memory peaks.
   stamps_ = StampList();
-  store_.reset();
-  platform::returnFreedMemory();
+  platform::freeAndReturnMemory([&] { store_.reset(); });
   Store loaded = loadStore(dir);
   store_ = std::move(loaded);
   dir_ = dir;

@@ -297,6 +297,14 @@ void growHeapsInLargeSteps();
 // the one before, and each heap keeps what was freed in it. Does nothing
 // where the allocator has no such call.
 void returnFreedMemory();
+// Runs `release`, which frees much of what the process holds (a whole
+// Store), then hands back what the allocator holds free, as
+// returnFreedMemory does. While `release` runs, no heap keeps freed memory
+// at its end for the large steps above: what each thread's heap got back
+// from a whole Store would otherwise stay resident there, and a load after
+// it, whose threads need not allocate where the last one's did, would grow
+// the process by it each time.
+void freeAndReturnMemory(const std::function<void()>& release);
 // Today's date in the local time zone, "yyyy-MM-dd".
 std::string localDate();
 

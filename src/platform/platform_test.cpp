@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,6 +325,27 @@ TEST_F(PlatformTest, DirectoryFilesReadLeavesTheAccessTimeAsItWas) {
   EXPECT_EQ(info.st_atim.tv_sec, 978307200);
 }
 #endif
+
+TEST(PlatformMemory, FreeAndReturnMemoryRunsTheReleaseOnceAndPassesItsFailure) {
+  growHeapsInLargeSteps();
+  int calls = 0;
+  auto big = std::make_unique<std::vector<char>>(8 << 20, 'x');
+  freeAndReturnMemory([&] {
+    ++calls;
+    big.reset();
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(big, nullptr);
+  EXPECT_THROW(freeAndReturnMemory([&] {
+                 ++calls;
+                 throw std::runtime_error("release failed");
+               }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
+  // The allocator serves as before.
+  std::vector<char> after(8 << 20, 'y');
+  EXPECT_EQ(after.back(), 'y');
+}
 
 TEST_F(PlatformTest, RandomAccessFileReadsAtAnyOffset) {
   std::string text(100000, 'x');

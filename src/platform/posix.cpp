@@ -661,15 +661,44 @@ unsigned processorCount() {
   return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
+namespace {
+
+// The step heaps grow by once growHeapsInLargeSteps was called, else 0.
+constexpr int kLargeHeapStep = 64 << 20;
+std::atomic<int> heapStep{0};
+
+}  // namespace
+
 void growHeapsInLargeSteps() {
 #if defined(__GLIBC__)
-  ::mallopt(M_TOP_PAD, 64 << 20);
+  ::mallopt(M_TOP_PAD, kLargeHeapStep);
+  heapStep.store(kLargeHeapStep);
 #endif
 }
 
 void returnFreedMemory() {
 #if defined(__GLIBC__)
   ::malloc_trim(0);
+#endif
+}
+
+void freeAndReturnMemory(const std::function<void()>& release) {
+#if defined(__GLIBC__)
+  // A heap keeps up to a step of free memory at its end, and malloc_trim
+  // cuts that end back only in the process's first heap: with no step while
+  // the Store is freed, every heap gives back its end as memory joins it.
+  int step = heapStep.load();
+  if (step != 0) ::mallopt(M_TOP_PAD, 0);
+  try {
+    release();
+  } catch (...) {
+    if (step != 0) ::mallopt(M_TOP_PAD, step);
+    throw;
+  }
+  if (step != 0) ::mallopt(M_TOP_PAD, step);
+  ::malloc_trim(0);
+#else
+  release();
 #endif
 }
 

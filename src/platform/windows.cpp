@@ -1026,6 +1026,8 @@ void growHeapsInLargeSteps() {}
 
 void returnFreedMemory() {}
 
+void freeAndReturnMemory(const std::function<void()>& release) { release(); }
+
 unsigned processorCount() {
   DWORD_PTR process = 0, system = 0;
   if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) &&

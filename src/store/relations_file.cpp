@@ -188,6 +188,44 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
   }
 }
 
+uint64_t load64(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// a == b and compareBytes(a, b) for the short fields of a line, eight bytes
+// at a time in line: a call to the library for each field, three of them a
+// line, costs more than the comparison.
+bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t at = 0;
+  for (; at + 8 <= a.size(); at += 8)
+    if (load64(a.data() + at) != load64(b.data() + at)) return false;
+  for (; at < a.size(); ++at)
+    if (a[at] != b[at]) return false;
+  return true;
+}
+
+int compareFields(std::string_view a, std::string_view b) {
+  if constexpr (std::endian::native != std::endian::little)
+    return compareBytes(a, b);
+  size_t common = std::min(a.size(), b.size());
+  size_t at = 0;
+  for (; at + 8 <= common; at += 8) {
+    uint64_t x = load64(a.data() + at), y = load64(b.data() + at);
+    // Byte-swapped, the first byte is the most significant.
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  for (; at < common; ++at)
+    if (a[at] != b[at])
+      return static_cast<unsigned char>(a[at]) <
+                     static_cast<unsigned char>(b[at])
+                 ? -1
+                 : 1;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 // The relations of a stretch of lines, filled a few dozen lines at a time:
 // their ids and notes are looked up in the atom table together, so that one
 // line's wait for memory overlaps the others'. The views it is given must
@@ -200,23 +238,25 @@ class RelationBatch {
   void add(const LineColumns& columns) {
     size_t at = relations_.size();
     Relation& relation = relations_.emplace_back();
-    if (columns.verb != lastVerbText_) {
+    std::string_view previousVerb = lastVerbText_;
+    bool sameVerb = sameBytes(columns.verb, previousVerb);
+    if (!sameVerb) {
       lastVerbText_ = columns.verb;
       lastVerb_ = recent_.verb(columns.verb);
     }
     relation.verb = lastVerb_;
     // A sorted file mostly repeats the subject of the line before: that
     // line's atom is copied once it is known.
-    bool same = haveLastSubject_ && columns.subject == lastSubject_;
+    bool same = haveLastSubject_ && sameBytes(columns.subject, lastSubject_);
     if (ascending_ && haveLastSubject_) {
       // The line's fields against the last relation's, while both are in
       // hand: a saved file's order is found out on the way.
-      int c = same ? 0 : compareBytes(lastSubject_, columns.subject);
-      if (c == 0) c = compareBytes(lastVerbSeen_, columns.verb);
-      if (c == 0) c = compareBytes(lastObject_, columns.object);
+      int c = same ? 0 : compareFields(lastSubject_, columns.subject);
+      if (c == 0)
+        c = sameVerb ? compareFields(lastObject_, columns.object)
+                     : compareFields(previousVerb, columns.verb);
       ascending_ = c < 0;
     }
-    lastVerbSeen_ = columns.verb;
     lastObject_ = columns.object;
     sameSubject_[at - batchStart_] = same;
     if (!same) want(columns.subject, at, &Relation::subject);
@@ -277,8 +317,8 @@ class RelationBatch {
   // A verb is never empty, so the empty view matches no line.
   std::string_view lastVerbText_;
   Atom lastVerb_;
-  // The last relation's verb and object, for the order.
-  std::string_view lastVerbSeen_, lastObject_;
+  // The last relation's object, for the order.
+  std::string_view lastObject_;
   bool ascending_ = true;
   size_t wanted_ = 0;
   std::array<std::string_view, kTexts> texts_;

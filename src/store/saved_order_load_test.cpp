@@ -82,6 +82,32 @@ TEST_F(SavedOrderLoad, FoundWhileParsing) {
       {"out of order on the last line without a break",
        "a\tuses\tc\na\tuses\tb", false},
       {"a subject's spaces are its bytes", "a \tuses\tb\na\tuses\tc\n", false},
+      {"long subjects apart after eight bytes",
+       "abcdefghij\tuses\tx\nabcdefghik\tuses\tx\n", true},
+      {"long subjects out of order after eight bytes",
+       "abcdefghik\tuses\tx\nabcdefghij\tuses\tx\n", false},
+      {"long objects apart in their first word",
+       "a\tuses\tabcdefgh-long\na\tuses\tabcdefgz-long\n", true},
+      {"long objects out of order in their first word",
+       "a\tuses\tabcdefgz-long\na\tuses\tabcdefgh-long\n", false},
+      {"a word apart at two places, the first deciding",
+       "a\tuses\tabcdefgz\na\tuses\tabddefga\n", true},
+      {"a word apart at two places, out of order",
+       "a\tuses\tabddefga\na\tuses\tabcdefgz\n", false},
+      {"a byte above 127 late in a long object",
+       "a\tuses\tabcdefghijkl\x7f\na\tuses\tabcdefghijkl\xc3\xa9\n", true},
+      {"a byte above 127 late in a long object, out of order",
+       "a\tuses\tabcdefghijkl\xc3\xa9\na\tuses\tabcdefghijkl\x7f\n", false},
+      {"a long object before its own prefix",
+       "a\tuses\tabcdefghijklmnopq\na\tuses\tabcdefghijklmnop\n", false},
+      {"twins sixteen bytes long",
+       "abcdefghijklmnop\tuses\tabcdefghijklmnop\n"
+       "abcdefghijklmnop\tuses\tabcdefghijklmnop\n",
+       false},
+      {"verbs apart after eight bytes", "a\tdepends-on\tb\na\tdepends-to\tb\n",
+       true},
+      {"verbs out of order after eight bytes",
+       "a\tdepends-to\tb\na\tdepends-on\tb\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,7 +126,18 @@ TEST_F(SavedOrderLoad, NoFileIsInOrder) {
 // else in each.
 TEST_F(SavedOrderLoad, AgreesWithACheckOnGeneratedFiles) {
   std::mt19937 random(19);
-  const char* ids[] = {"a", "ab", "b", "B", "c-1", "c-10", "c-2", "\xc3\xa9"};
+  const char* ids[] = {"a",
+                       "ab",
+                       "b",
+                       "B",
+                       "c-1",
+                       "c-10",
+                       "c-2",
+                       "\xc3\xa9",
+                       "component-long-name",
+                       "component-long-nam",
+                       "component-long-name-2",
+                       "component-\xc3\xa9-name"};
   const char* verbs[] = {"calls", "part-of", "uses"};
   std::vector<Relation> sorted;
   for (const char* s : ids)

@@ -426,7 +426,8 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
   std::optional<WorkerPool> own;
   WorkerPool* pool = &sharedPool();
   if (settings.threads != pool->size()) pool = &own.emplace(settings.threads);
-  EntityLoad entities(store, pool->size());
+  std::optional<EntityLoad> entities;
+  entities.emplace(store, pool->size());
 
   std::unique_ptr<RelationsPieces> relations;
   std::exception_ptr relationsFailure;
@@ -445,19 +446,20 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
     relationsFailure = std::current_exception();
   }
 
-  LoadQueue queue(relations.get());
-  entities.start(queue);
-  unsigned tasks = std::max(entities.threadsWorth(),
+  std::optional<LoadQueue> queue;
+  queue.emplace(relations.get());
+  entities->start(*queue);
+  unsigned tasks = std::max(entities->threadsWorth(),
                             relations ? relations->threadsWorth() : 1u);
   // Task 0, the first handed out, lists the rest of entities/ and then
   // works like every other.
   pool->run(tasks, [&](size_t task, unsigned worker) {
-    if (task == 0) entities.listRest(queue, tasks);
-    queue.work(worker, [&](size_t number, Batch& batch) {
-      entities.read(number, batch, worker);
+    if (task == 0) entities->listRest(*queue, tasks);
+    queue->work(worker, [&](size_t number, Batch& batch) {
+      entities->read(number, batch, worker);
     });
   });
-  entities.orderProblems(*pool);
+  entities->orderProblems(*pool);
   if (relationsFailure) std::rethrow_exception(relationsFailure);
   if (relations) {
     ParsedRelations parsed = relations->finish();
@@ -465,12 +467,16 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
     store.malformedLines = std::move(parsed.malformedLines);
     store.relationsInSavedOrder = parsed.inSavedOrder;
   }
-  entities.adopt(*pool);
-  // What the load held only while it read (names, pieces, read buffers) was
-  // freed in the heaps of the threads that used it, which keep it resident;
-  // the command that runs next allocates in other heaps, on other threads,
-  // and its peak would stand on top of it.
-  platform::returnFreedMemory();
+  entities->adopt(*pool);
+  // What the load held only while it read (names, pieces, read buffers) is
+  // freed in the heaps of the threads that used it, which would keep it
+  // resident; the command that runs next allocates in other heaps, on other
+  // threads, and its peak would stand on top of it.
+  platform::freeAndReturnMemory([&] {
+    entities.reset();
+    relations.reset();
+    queue.reset();
+  });
   return store;
 }
 
