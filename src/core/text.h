@@ -147,6 +147,19 @@ struct TextSize {
   }
 };
 
+// The text `write(out)` appends, made once at its size: `write` runs twice,
+// first on a TextSize. A long text grown by doubling would, for a moment,
+// be held up to three times over.
+template <typename Write>
+std::string textMadeAtItsSize(const Write& write) {
+  TextSize size;
+  write(size);
+  std::string text;
+  text.reserve(size.bytes);
+  write(text);
+  return text;
+}
+
 // Text from the command line made into one line: tabs and line breaks become
 // spaces, then the ends are trimmed. Inner runs of spaces stay.
 std::string singleLine(std::string_view text);

@@ -95,18 +95,20 @@ TEST(Text, TextSizeCountsWhatTheStringWouldHold) {
       {"entity ", "x-y", "\n", "", "  matched body: z"},
       {std::string(1000, 'q'), "\n", std::string(3, '\0')}};
   for (const std::vector<std::string>& parts : cases) {
+    auto write = [&](auto& out) {
+      for (const std::string& part : parts) {
+        if (part.size() == 1)
+          out += part[0];
+        else
+          out += part;
+      }
+    };
     std::string text;
     TextSize size;
-    for (const std::string& part : parts) {
-      if (part.size() == 1) {
-        text += part[0];
-        size += part[0];
-      } else {
-        text += part;
-        size += part;
-      }
-    }
+    write(text);
+    write(size);
     EXPECT_EQ(size.bytes, text.size()) << join(parts, "|");
+    EXPECT_EQ(textMadeAtItsSize(write), text) << join(parts, "|");
   }
 }
 

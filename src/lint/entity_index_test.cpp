@@ -30,7 +30,9 @@ TEST(EntityIndex, NumbersThePresentEntitiesInMapOrder) {
                                          {"B", EntityIndex::kNone},
                                          {"ab", EntityIndex::kNone}}) {
     EXPECT_EQ(index.find(c.id), c.position) << c.id;
-    if (c.position != EntityIndex::kNone) EXPECT_EQ(index[c.position].id, c.id);
+    if (c.position != EntityIndex::kNone) {
+      EXPECT_EQ(index[c.position].id, c.id);
+    }
   }
   EXPECT_EQ(EntityIndex(EntityMap(), pool).find("a"), EntityIndex::kNone);
 }

@@ -127,15 +127,8 @@ void writeMatches(const std::vector<FindMatch>& matches, Out& out) {
 
 std::string formatFindMatches(const std::vector<FindMatch>& matches) {
   if (matches.empty()) return "no matches";
-  // Tens of thousands of blocks for a common word: measured first, the text
-  // is made once at its size, where growing it would for a moment hold it
-  // up to three times over.
-  TextSize size;
-  writeMatches(matches, size);
-  std::string text;
-  text.reserve(size.bytes);
-  writeMatches(matches, text);
-  return text;
+  // Tens of thousands of blocks for a common word.
+  return textMadeAtItsSize([&](auto& out) { writeMatches(matches, out); });
 }
 
 std::string find(const Store& store, const std::string& text) {

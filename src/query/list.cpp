@@ -63,14 +63,8 @@ void writeList(const std::vector<const Entity*>& entities, Out& out) {
 
 std::string listText(const std::vector<const Entity*>& entities) {
   if (entities.empty()) return "no entities";
-  // Measured first, the text is made once at its size: a line for every
-  // entity, grown by doubling, would for a moment be held up to three times.
-  TextSize size;
-  writeList(entities, size);
-  std::string text;
-  text.reserve(size.bytes);
-  writeList(entities, text);
-  return text;
+  // A line for every entity.
+  return textMadeAtItsSize([&](auto& out) { writeList(entities, out); });
 }
 
 }  // namespace vetkar
