@@ -290,20 +290,17 @@ unsigned processorCount();
 // thousands of them. Untouched memory of a step costs nothing resident.
 // Does nothing where the allocator needs no such hint.
 void growHeapsInLargeSteps();
-// Hands memory the allocator holds free, in every thread's heap, back to
-// the system. A process that frees a whole Store and loads another would
-// otherwise keep the first one's pages beside the second's: the threads
-// that allocate a part in one load need not be those that allocated it in
-// the one before, and each heap keeps what was freed in it. Does nothing
-// where the allocator has no such call.
-void returnFreedMemory();
 // Runs `release`, which frees much of what the process holds (a whole
-// Store), then hands back what the allocator holds free, as
-// returnFreedMemory does. While `release` runs, no heap keeps freed memory
-// at its end for the large steps above: what each thread's heap got back
-// from a whole Store would otherwise stay resident there, and a load after
-// it, whose threads need not allocate where the last one's did, would grow
-// the process by it each time.
+// Store), then hands memory the allocator holds free, in every thread's
+// heap, back to the system. A process that frees a whole Store and loads
+// another would otherwise keep the first one's pages beside the second's:
+// the threads that allocate a part in one load need not be those that
+// allocated it in the one before, and each heap keeps what was freed in it.
+// Where the allocator has no such call, only runs `release`. While `release`
+// runs, no heap keeps freed memory at its end for the large steps above: what
+// each thread's heap got back from a whole Store would otherwise stay resident
+// there, and a load after it, whose threads need not allocate where the last
+// one's did, would grow the process by it each time.
 void freeAndReturnMemory(const std::function<void()>& release);
 // Today's date in the local time zone, "yyyy-MM-dd".
 std::string localDate();

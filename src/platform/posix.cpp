@@ -676,12 +676,6 @@ void growHeapsInLargeSteps() {
 #endif
 }
 
-void returnFreedMemory() {
-#if defined(__GLIBC__)
-  ::malloc_trim(0);
-#endif
-}
-
 void freeAndReturnMemory(const std::function<void()>& release) {
 #if defined(__GLIBC__)
   // A heap keeps up to a step of free memory at its end, and malloc_trim

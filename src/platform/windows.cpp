@@ -1024,8 +1024,6 @@ long processId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 void growHeapsInLargeSteps() {}
 
-void returnFreedMemory() {}
-
 void freeAndReturnMemory(const std::function<void()>& release) { release(); }
 
 unsigned processorCount() {
