@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace vetkar {
 
@@ -84,16 +87,28 @@ uint32_t hashBytes(std::string_view text) {
 
 // A slot leads to the bytes through the shard's short list of chunks, which
 // stays in the cache: a lookup that finds its string touches two places in
-// memory, the slot and the bytes.
+// memory, the slot and the bytes. Both fields are written under the shard's
+// lock, the hash first, and read without it: a slot whose place reads as
+// set holds its string for good.
 struct Slot {
-  uint32_t hash = 0;
-  uint32_t place = 0;  // the place plus one; 0: free
+  std::atomic<uint32_t> hash{0};
+  std::atomic<uint32_t> place{0};  // the place plus one; 0: free
+};
+
+// One size of a shard's slots. A table that grows is copied into a new one
+// and the old one kept, never freed: a lookup without the lock may still be
+// reading it, and finds there whatever was made before the copy (a string
+// made since is looked for again under the lock).
+struct Slots {
+  Slot* at;
+  size_t mask;
+  const Slots* older;  // the one it replaced, kept
 };
 
 // A shard's lock is held for a few dozen instructions at a time, once for
-// every string looked up: the calls a std::mutex makes to take and give it
-// back cost more than that work. A thread that finds it taken spins a
-// little, then yields, so a holder that lost its core gets it back.
+// every string made: the calls a std::mutex makes to take and give it back
+// cost more than that work. A thread that finds it taken spins a little,
+// then yields, so a holder that lost its core gets it back.
 class ShardLock {
  public:
   void lock() {
@@ -107,24 +122,36 @@ class ShardLock {
   std::atomic<bool> taken_{false};
 };
 
+// A shard's chunks by number, in pages that are added and never move, so
+// that a lookup without the lock finds a chunk while another is added.
+constexpr unsigned kChunkPageBits = 10;
+constexpr uint32_t kChunkPageMask = (uint32_t{1} << kChunkPageBits) - 1;
+constexpr size_t kChunkPages = size_t{1} << (32 - kOffsetBits - kChunkPageBits);
+struct ChunkPage {
+  std::atomic<const char*> chunks[size_t{1} << kChunkPageBits] = {};
+};
+
 struct alignas(64) Shard {
-  ShardLock mutex;
-  // Open addressing with linear probing, a power of two long, at most
-  // three quarters full. A slot carries the hash, so most probes for another
-  // string end there.
-  std::vector<Slot> slots;
+  // Read by every lookup and written only when the table grows or a page
+  // of chunks is added: kept off the line of the lock and of the counts
+  // that each string made changes, which would otherwise move between the
+  // processors at every lookup.
+  std::atomic<const Slots*> slots{nullptr};
+  std::atomic<ChunkPage*> chunkPages[kChunkPages] = {};
+
+  // Only the holder of the lock reads and writes these.
+  alignas(64) ShardLock mutex;
   size_t used = 0;
-  // Where the slots are, for fetching a slot ahead of a lookup without the
-  // lock: a stale value only fetches the wrong memory, which never faults.
-  std::atomic<const Slot*> slotsAhead{nullptr};
-  std::atomic<size_t> maskAhead{0};
-  // Chunks, and strings too long for one, in the order they were made.
-  std::vector<char*> chunks;
-  uint32_t chunk = 0;  // the one being filled
+  uint32_t chunks = 0;  // how many are made
+  uint32_t chunk = 0;   // the one being filled
   size_t chunkUsed = kChunkBytes;
 
   const char* header(uint32_t place) const {
-    return chunks[place >> kOffsetBits] +
+    uint32_t number = place >> kOffsetBits;
+    const ChunkPage& page =
+        *chunkPages[number >> kChunkPageBits].load(std::memory_order_acquire);
+    return page.chunks[number & kChunkPageMask].load(
+               std::memory_order_acquire) +
            (place & ((uint32_t{1} << kOffsetBits) - 1)) * 4;
   }
 };
@@ -142,32 +169,101 @@ Table& table() {
 
 constinit std::atomic<uint32_t> nextId{1};
 
-void grow(Shard& shard) {
-  size_t size = shard.slots.empty() ? 64 : shard.slots.size() * 2;
-  std::vector<Slot> slots(size);
-  size_t mask = size - 1;
-  for (const Slot& slot : shard.slots) {
-    if (slot.place == 0) continue;
-    size_t i = slot.hash & mask;
-    while (slots[i].place != 0) i = (i + 1) & mask;
-    slots[i] = slot;
+// Where the shards' chunks and slots come from. A table of millions of
+// strings is read at random places, nearly each in a page of its own: in
+// small pages most lookups also miss the processor's cache of addresses,
+// and every 4 KiB of new strings is a page fault. Past a few megabytes the
+// memory is therefore cut from regions in large pages; a small table keeps
+// to the heap, where a large page would hold mostly nothing. Nothing it
+// hands out is ever given back.
+class TableMemory {
+ public:
+  // `bytes` at an address aligned to 64.
+  char* take(size_t bytes) {
+    bytes = (bytes + 63) & ~size_t{63};
+    std::lock_guard<std::mutex> lock(mutex_);
+    made_ += bytes;
+    if (made_ <= kHeapBytes || bytes > kRegionBytes / 4)
+      return static_cast<char*>(::operator new (bytes, std::align_val_t{64}));
+    if (kRegionBytes - regionUsed_ < bytes) {
+      region_ = static_cast<char*>(::operator new (
+          kRegionBytes, std::align_val_t{platform::kLargePageBytes}));
+      platform::adviseLargePages(region_, kRegionBytes);
+      regionUsed_ = 0;
+    }
+    char* piece = region_ + regionUsed_;
+    regionUsed_ += bytes;
+    return piece;
   }
-  shard.slots = std::move(slots);
-  shard.slotsAhead.store(shard.slots.data(), std::memory_order_relaxed);
-  shard.maskAhead.store(mask, std::memory_order_relaxed);
+
+ private:
+  static constexpr size_t kHeapBytes = size_t{8} << 20;
+  static constexpr size_t kRegionBytes = size_t{16} << 20;
+  std::mutex mutex_;
+  size_t made_ = 0;
+  char* region_ = nullptr;
+  size_t regionUsed_ = kRegionBytes;
+};
+
+TableMemory& tableMemory() {
+  static TableMemory* const instance = new TableMemory;
+  return *instance;
+}
+
+const Slots* newSlots(size_t size, const Slots* older) {
+  Slot* at = reinterpret_cast<Slot*>(tableMemory().take(size * sizeof(Slot)));
+  for (size_t i = 0; i < size; ++i) new (at + i) Slot;
+  return new Slots{at, size - 1, older};
+}
+
+// With the shard's lock held.
+void grow(Shard& shard) {
+  const Slots* old = shard.slots.load(std::memory_order_relaxed);
+  size_t size = old == nullptr ? 64 : 2 * (old->mask + 1);
+  const Slots* slots = newSlots(size, old);
+  if (old != nullptr)
+    for (size_t k = 0; k <= old->mask; ++k) {
+      const Slot& slot = old->at[k];
+      uint32_t place = slot.place.load(std::memory_order_relaxed);
+      if (place == 0) continue;
+      uint32_t hash = slot.hash.load(std::memory_order_relaxed);
+      size_t i = hash & slots->mask;
+      while (slots->at[i].place.load(std::memory_order_relaxed) != 0)
+        i = (i + 1) & slots->mask;
+      slots->at[i].hash.store(hash, std::memory_order_relaxed);
+      slots->at[i].place.store(place, std::memory_order_relaxed);
+    }
+  // Released: a lookup that reads the new table sees every slot copied.
+  shard.slots.store(slots, std::memory_order_release);
+}
+
+// A new chunk of `bytes` in the shard, with the lock held; returns its
+// number.
+uint32_t addChunk(Shard& shard, size_t bytes) {
+  uint32_t number = shard.chunks;
+  // Beyond what a place can say: hundreds of gigabytes of strings.
+  if ((size_t{number} >> kChunkPageBits) >= kChunkPages) throw std::bad_alloc();
+  std::atomic<ChunkPage*>& pageEntry =
+      shard.chunkPages[number >> kChunkPageBits];
+  ChunkPage* page = pageEntry.load(std::memory_order_relaxed);
+  if (page == nullptr) {
+    page = new ChunkPage;
+    pageEntry.store(page, std::memory_order_release);
+  }
+  const char* chunk = bytes > kChunkBytes / 4 ? new char[bytes]
+                                              : tableMemory().take(kChunkBytes);
+  page->chunks[number & kChunkPageMask].store(chunk, std::memory_order_release);
+  ++shard.chunks;
+  return number;
 }
 
 // Room for `bytes` in the shard's chunks, at a multiple of four; returns
 // its place.
 uint32_t allocate(Shard& shard, size_t bytes) {
   bytes = (bytes + 3) & ~size_t{3};
-  if (bytes > kChunkBytes / 4) {
-    shard.chunks.push_back(new char[bytes]);
-    return static_cast<uint32_t>(shard.chunks.size() - 1) << kOffsetBits;
-  }
+  if (bytes > kChunkBytes / 4) return addChunk(shard, bytes) << kOffsetBits;
   if (kChunkBytes - shard.chunkUsed < bytes) {
-    shard.chunks.push_back(new char[kChunkBytes]);
-    shard.chunk = static_cast<uint32_t>(shard.chunks.size() - 1);
+    shard.chunk = addChunk(shard, kChunkBytes);
     shard.chunkUsed = 0;
   }
   uint32_t place =
@@ -191,17 +287,20 @@ void publish(uint32_t id, const char* bytes) {
   block[id & kBlockMask] = bytes;
 }
 
-uint32_t makeAtom(Shard& shard, std::string_view text, Slot& slot) {
+uint32_t makeAtom(Shard& shard, std::string_view text, uint32_t hash,
+                  Slot& slot) {
   uint32_t id = nextId.fetch_add(1, std::memory_order_relaxed);
   uint32_t place = allocate(shard, kHeaderBytes + text.size());
   char* header = const_cast<char*>(shard.header(place));
   uint32_t size = static_cast<uint32_t>(text.size());
   std::memcpy(header, &id, 4);
   std::memcpy(header + 4, &size, 4);
-  std::memcpy(header + 8, &slot.hash, 4);
+  std::memcpy(header + 8, &hash, 4);
   std::memcpy(header + kHeaderBytes, text.data(), text.size());
   publish(id, header + kHeaderBytes);
-  slot.place = place + 1;
+  slot.hash.store(hash, std::memory_order_relaxed);
+  // Released: a lookup that sees the place sees the bytes and the hash.
+  slot.place.store(place + 1, std::memory_order_release);
   return id;
 }
 
@@ -228,30 +327,45 @@ bool holds(const char* header, std::string_view text) {
          std::memcmp(header + kHeaderBytes, text.data(), text.size()) == 0;
 }
 
-// With the shard's lock held: the number of the text's atom, made when it
-// is missing. With `firstMatch`, the first slot whose hash matches is not
-// compared but its header handed back (and 0 returned), for the caller to
-// compare once the header is in the cache; a text that is made is always
-// handed back as its number.
-uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text,
-                    const char** firstMatch) {
-  if ((shard.used + 1) * 4 > shard.slots.size() * 3) grow(shard);
-  size_t mask = shard.slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = shard.slots[i];
-    if (slot.place == 0) {
-      slot.hash = hash;
-      ++shard.used;
-      return makeAtom(shard, text, slot);
-    }
-    if (slot.hash != hash) continue;
-    const char* header = shard.header(slot.place - 1);
-    if (firstMatch != nullptr) {
-      *firstMatch = header;
-      return 0;
-    }
+// Without the lock: the number of the text's atom when the table holds it,
+// else 0. Starting at slot `from` of `slots` (the home of the hash, or a
+// later one of the same run).
+uint32_t findMade(const Shard& shard, const Slots& slots, size_t from,
+                  uint32_t hash, std::string_view text) {
+  for (size_t i = from;; i = (i + 1) & slots.mask) {
+    const Slot& slot = slots.at[i];
+    uint32_t place = slot.place.load(std::memory_order_acquire);
+    if (place == 0) return 0;
+    if (slot.hash.load(std::memory_order_relaxed) != hash) continue;
+    const char* header = shard.header(place - 1);
     if (holds(header, text)) return storedId(header);
   }
+}
+
+// With the shard's lock held: the number of the text's atom, made when it
+// is missing.
+uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text) {
+  const Slots* slots = shard.slots.load(std::memory_order_relaxed);
+  if (slots == nullptr || (shard.used + 1) * 4 > (slots->mask + 1) * 3) {
+    grow(shard);
+    slots = shard.slots.load(std::memory_order_relaxed);
+  }
+  for (size_t i = hash & slots->mask;; i = (i + 1) & slots->mask) {
+    Slot& slot = slots->at[i];
+    uint32_t place = slot.place.load(std::memory_order_relaxed);
+    if (place == 0) {
+      ++shard.used;
+      return makeAtom(shard, text, hash, slot);
+    }
+    if (slot.hash.load(std::memory_order_relaxed) != hash) continue;
+    const char* header = shard.header(place - 1);
+    if (holds(header, text)) return storedId(header);
+  }
+}
+
+uint32_t makeLocked(Shard& shard, uint32_t hash, std::string_view text) {
+  std::lock_guard<ShardLock> lock(shard.mutex);
+  return findOrMake(shard, hash, text);
 }
 
 }  // namespace
@@ -259,49 +373,83 @@ uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text,
 uint32_t Atom::intern(std::string_view text) {
   uint32_t hash = hashBytes(text);
   Shard& shard = shardOf(hash);
-  std::lock_guard<ShardLock> lock(shard.mutex);
-  return findOrMake(shard, hash, text, nullptr);
+  const Slots* slots = shard.slots.load(std::memory_order_acquire);
+  if (slots != nullptr) {
+    uint32_t id = findMade(shard, *slots, hash & slots->mask, hash, text);
+    if (id != 0) return id;
+  }
+  return makeLocked(shard, hash, text);
 }
 
 void Atom::makeMany(std::span<const std::string_view> texts,
                     std::span<Atom> atoms) {
-  // A group's slots are fetched together, then its headers: each lookup
-  // waits for memory about once per group instead of twice per string.
-  constexpr size_t kGroup = 16;
-  uint32_t hashes[kGroup];
-  const char* headers[kGroup];
-  // Once, not for every string: the table is made on first use.
+  // Three steps a string, each some strings behind the one before, so that
+  // what a step needs from memory was asked for while the strings between
+  // were handled: the hash and a fetch of its slot; the first slot of the
+  // same hash, most often the string's own, and a fetch of its bytes; the
+  // comparison. Only a string not yet in the table takes its shard's lock.
+  // The steps are taken last first, so that the first one's record, in a
+  // ring as long as the distance from the first to the last, is free.
+  constexpr size_t kAhead = 8;
+  constexpr size_t kRing = 2 * kAhead;
+  struct Step {
+    uint32_t hash;
+    Shard* shard;
+    const Slots* slots;
+    size_t slot;         // where the comparison starts
+    const char* header;  // the first one of the same hash, if any
+  };
+  Step steps[kRing];
   Table& shards = table();
-  for (size_t first = 0; first < texts.size(); first += kGroup) {
-    size_t count = std::min(kGroup, texts.size() - first);
-    std::span<const std::string_view> group = texts.subspan(first, count);
-    for (size_t k = 0; k < count; ++k) {
-      hashes[k] = hashBytes(group[k]);
-      const Shard& shard = shardOf(shards, hashes[k]);
-      const Slot* slots = shard.slotsAhead.load(std::memory_order_relaxed);
-      size_t mask = shard.maskAhead.load(std::memory_order_relaxed);
-      if (slots != nullptr) __builtin_prefetch(slots + (hashes[k] & mask));
-    }
-    for (size_t k = 0; k < count; ++k) {
-      headers[k] = nullptr;
-      Atom& atom = atoms[first + k];
-      if (group[k].empty()) {
+  size_t count = texts.size();
+  for (size_t at = 0; at < count + 2 * kAhead; ++at) {
+    if (at >= 2 * kAhead) {
+      size_t k = at - 2 * kAhead;
+      const Step& step = steps[k % kRing];
+      std::string_view text = texts[k];
+      Atom& atom = atoms[k];
+      if (text.empty()) {
         atom.id_ = 0;
-        continue;
+      } else if (step.header != nullptr && holds(step.header, text)) {
+        atom.id_ = storedId(step.header);
+      } else {
+        // Not in the table when it was looked at, or another string of the
+        // same hash first: the whole way, from where the look ended.
+        uint32_t id = 0;
+        if (step.header != nullptr)
+          id = findMade(*step.shard, *step.slots,
+                        (step.slot + 1) & step.slots->mask, step.hash, text);
+        atom.id_ = id != 0 ? id : makeLocked(*step.shard, step.hash, text);
       }
-      Shard& shard = shardOf(shards, hashes[k]);
-      std::lock_guard<ShardLock> lock(shard.mutex);
-      atom.id_ = findOrMake(shard, hashes[k], group[k], &headers[k]);
-      if (headers[k] != nullptr) __builtin_prefetch(headers[k]);
     }
-    // A header never changes once its slot is filled, and the lock taken
-    // above made its bytes visible here.
-    for (size_t k = 0; k < count; ++k) {
-      if (headers[k] == nullptr) continue;
-      Atom& atom = atoms[first + k];
-      // Another string with the same hash: rare enough for the slow way.
-      atom.id_ =
-          holds(headers[k], group[k]) ? storedId(headers[k]) : intern(group[k]);
+    if (at >= kAhead && at - kAhead < count) {
+      size_t k = at - kAhead;
+      Step& step = steps[k % kRing];
+      if (step.slots != nullptr && !texts[k].empty()) {
+        const Slots& slots = *step.slots;
+        for (size_t i = step.slot;; i = (i + 1) & slots.mask) {
+          const Slot& slot = slots.at[i];
+          uint32_t place = slot.place.load(std::memory_order_acquire);
+          if (place == 0) break;
+          if (slot.hash.load(std::memory_order_relaxed) != step.hash) continue;
+          step.slot = i;
+          step.header = step.shard->header(place - 1);
+          __builtin_prefetch(step.header);
+          break;
+        }
+      }
+    }
+    if (at < count) {
+      Step& step = steps[at % kRing];
+      std::string_view text = texts[at];
+      step.hash = hashBytes(text);
+      step.shard = &shardOf(shards, step.hash);
+      step.slots = step.shard->slots.load(std::memory_order_acquire);
+      step.header = nullptr;
+      if (step.slots != nullptr) {
+        step.slot = step.hash & step.slots->mask;
+        __builtin_prefetch(step.slots->at + step.slot);
+      }
     }
   }
 }

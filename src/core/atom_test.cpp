@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <set>
@@ -313,6 +314,59 @@ TEST(Atom, ThreadsMakingManyAtOnceAgreeWithEachOther) {
     indices.insert(made[0][i].index());
   }
   EXPECT_EQ(indices.size(), size_t{kShared});
+}
+
+// Atoms already made are found without the shard's lock while other
+// threads make so many new ones that every shard's table grows many times
+// over: a lookup must never miss an atom that exists nor read a table that
+// went away, whether it looks up one string or many at once.
+TEST(Atom, AtomsMadeBeforeAreFoundWhileTheTableGrows) {
+  constexpr int kKnown = 2000, kReaders = 4, kWriters = 4, kNew = 40000;
+  std::vector<std::string> known;
+  std::vector<uint32_t> indices;
+  for (int i = 0; i < kKnown; ++i) {
+    known.push_back("known-before-" + std::to_string(i));
+    indices.push_back(Atom(known.back()).index());
+  }
+  std::vector<std::string_view> views(known.begin(), known.end());
+  std::atomic<int> writing{kWriters};
+  std::vector<int> wrong(kReaders, 0), rounds(kReaders, 0);
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w)
+    threads.emplace_back([w, &writing] {
+      for (int k = 0; k < kNew; ++k)
+        Atom("grown-" + std::to_string(w) + "-" + std::to_string(k));
+      writing.fetch_sub(1);
+    });
+  for (int r = 0; r < kReaders; ++r)
+    threads.emplace_back([r, &views, &indices, &writing, &wrong, &rounds] {
+      std::vector<Atom> atoms(views.size());
+      // At least a few rounds, however soon the writers end.
+      for (int round = 0; round < 3 || writing.load() > 0; ++round) {
+        if (r % 2 == 0) {
+          Atom::makeMany(views, atoms);
+        } else {
+          for (size_t i = 0; i < views.size(); ++i) atoms[i] = views[i];
+        }
+        for (size_t i = 0; i < views.size(); ++i)
+          if (atoms[i].index() != indices[i] || atoms[i].view() != views[i])
+            ++wrong[r];
+        ++rounds[r];
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int r = 0; r < kReaders; ++r) {
+    EXPECT_EQ(wrong[r], 0) << "reader " << r;
+    EXPECT_GE(rounds[r], 3);
+  }
+  // What the writers made is there too, each string once.
+  for (int w = 0; w < kWriters; ++w)
+    for (int k = 0; k < kNew; k += 997) {
+      std::string text = "grown-" + std::to_string(w) + "-" + std::to_string(k);
+      Atom again = text;
+      EXPECT_EQ(again.view(), text);
+      EXPECT_EQ(Atom(again.view()).index(), again.index());
+    }
 }
 
 }  // namespace

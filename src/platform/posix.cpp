@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -673,6 +674,21 @@ void growHeapsInLargeSteps() {
 #if defined(__GLIBC__)
   ::mallopt(M_TOP_PAD, kLargeHeapStep);
   heapStep.store(kLargeHeapStep);
+#endif
+}
+
+void adviseLargePages(void* data, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  uintptr_t start = reinterpret_cast<uintptr_t>(data);
+  uintptr_t first = (start + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+  uintptr_t last = (start + bytes) & ~(kLargePageBytes - 1);
+  // Refused where the system has no large pages: the memory is then only
+  // what it was.
+  if (last > first)
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
 #endif
 }
 
