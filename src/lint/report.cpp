@@ -120,17 +120,6 @@ std::vector<KnownVerb> knownVerbs(const std::vector<VerbDecl>& verbs) {
   return known;
 }
 
-// The loader keeps a problem of one line as a message that starts with the
-// line's number ("schema.md:3: ...", "line 4: ..."); 0 for any other.
-size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
-  if (!startsWith(message, prefix)) return 0;
-  size_t number = 0, i = prefix.size();
-  if (i == message.size() || message[i] < '0' || message[i] > '9') return 0;
-  for (; i < message.size() && message[i] >= '0' && message[i] <= '9'; ++i)
-    number = number * 10 + static_cast<size_t>(message[i] - '0');
-  return i < message.size() && message[i] == ':' ? number : 0;
-}
-
 }  // namespace
 
 LintReport lintReport(const Store& store) {
@@ -151,16 +140,16 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
     warnings.push_back({std::move(file), std::move(text)});
   };
 
-  for (const std::string& message : store.schemaErrors) {
-    error("schema.md", message);
-    errors.back().line = lineNumberAfter(message, "schema.md:");
+  for (const LineProblem& problem : store.schemaErrors) {
+    error("schema.md", problem.message);
+    errors.back().line = problem.line;
   }
   // These name their file in the text; the Store keeps no other record of
   // it.
   for (const std::string& message : store.entityErrors) error("", message);
-  for (const std::string& message : store.malformedLines) {
-    error("relations.tsv", "relations.tsv: malformed " + message);
-    errors.back().line = lineNumberAfter(message, "line ");
+  for (const LineProblem& problem : store.malformedLines) {
+    error("relations.tsv", "relations.tsv: malformed " + problem.message);
+    errors.back().line = problem.line;
   }
 
   // Each piece of the list keeps its own findings; joined in piece order
