@@ -480,6 +480,7 @@ def measure_rows(table, data, runs, budget, scratch, out_dir, env, runner,
     within the table stay fair. A row leaves the rounds when it fails, times
     out or has used up `budget` seconds."""
     results = [(row, Measurement()) for row in table]
+    last_write = None
     for attempt in range(runs):
         for row, result in results:
             if result.state != "ok" or (attempt > 0 and budget is not None and
@@ -489,12 +490,34 @@ def measure_rows(table, data, runs, budget, scratch, out_dir, env, runner,
                 time.strftime("%H:%M:%S"), row["name"], attempt + 1, runs),
                 file=sys.stderr, flush=True)
             if row.get("mcp"):
+                time.sleep(settle_wait(last_write, time.monotonic()))
                 measure_mcp_once(row, attempt, result, data, scratch, out_dir,
                                  env, runner, info)
             else:
                 measure_once(row, attempt, result, data, scratch, out_dir,
                              env, runner, copy)
+                if row["writes"]:
+                    last_write = time.monotonic()
     return results
+
+
+# The working copy's entity files are links to the data's: linking one again,
+# or a write in the copy dropping one, gives the original file a new status
+# change time. vetkar-mcp does not keep a Store whose files changed within
+# the last 2 seconds (their time stamps might not show a change made at
+# once after), so a session started sooner after a write row would load at
+# every call although nobody changed the data.
+MCP_SETTLE_SECONDS = 2.5
+
+
+def settle_wait(last_write, now):
+    """How long to wait before an mcp session so that no data file was
+    touched by the working copy within MCP_SETTLE_SECONDS: `last_write` is
+    when the last write row ended (None: none ran yet), on the clock of
+    `now`."""
+    if last_write is None:
+        return 0.0
+    return max(0.0, last_write + MCP_SETTLE_SECONDS - now)
 
 
 def mcp_requests(info, calls):

@@ -272,6 +272,40 @@ class ReadingRunsTest(unittest.TestCase):
                 self.assertAlmostEqual(run.warm_call_seconds(stamps),
                                        expected)
 
+    def test_an_mcp_session_waits_for_the_data_to_settle(self):
+        wait = run.MCP_SETTLE_SECONDS
+        cases = [("no write row yet", None, 100.0, 0.0),
+                 ("a write row just ended", 100.0, 100.0, wait),
+                 ("one second ago", 99.0, 100.0, wait - 1),
+                 ("long ago", 10.0, 100.0, 0.0)]
+        for name, last_write, now, expected in cases:
+            with self.subTest(name):
+                self.assertAlmostEqual(run.settle_wait(last_write, now),
+                                       expected)
+
+    def test_the_rounds_wait_after_a_write_row_only(self):
+        slept = []
+        table = [{"name": "read", "writes": False},
+                 {"name": "mcp", "writes": False, "mcp": True},
+                 {"name": "write", "writes": True}]
+        clock = iter(range(1000))
+        saved = (run.measure_once, run.measure_mcp_once, run.time.sleep,
+                 run.time.monotonic)
+        try:
+            run.measure_once = lambda *args: None
+            run.measure_mcp_once = lambda *args: None
+            run.time.sleep = slept.append
+            # Each reading of the clock one second after the one before.
+            run.time.monotonic = lambda: float(next(clock))
+            run.measure_rows(table, "D", 2, None, "S", "O", {}, None, None,
+                             {})
+        finally:
+            (run.measure_once, run.measure_mcp_once, run.time.sleep,
+             run.time.monotonic) = saved
+        # The first round's session follows no write; the second's is one
+        # reading of the clock after the write row's end.
+        self.assertEqual(slept, [0.0, run.MCP_SETTLE_SECONDS - 1])
+
     def test_requests_of_a_session(self):
         lines = [json.loads(line) for line in
                  run.mcp_requests({"hub": "h"}, 3).splitlines()]

@@ -26,7 +26,11 @@ endif()
 if(SCDOC_EXECUTABLE)
   set(VETKAR_MAN_OUTPUTS)
   foreach(page IN LISTS VETKAR_MAN_PAGES)
-    set(source ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.scd)
+    # The pages name the version the project is built as, never one
+    # written by hand.
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/doc/${page}.scd)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.scd.in ${source}
+                   @ONLY)
     set(roff ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
     add_custom_command(
       OUTPUT ${roff}

@@ -18,6 +18,15 @@
 
 namespace vetkar {
 
+// A problem the loader found, kept with the number of the line it is on (0
+// when it belongs to no one line), so a report can point at the line without
+// reading the number back out of the message.
+struct LineProblem {
+  size_t line = 0;
+  std::string message;
+  bool operator==(const LineProblem&) const = default;
+};
+
 struct TypeDecl {
   std::string name;
   std::string description;
@@ -116,6 +125,15 @@ class EntityMap {
 
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
+
+  // Positions in iteration order, holes included, from 0 to positions():
+  // a pass over every entity can be shared out in runs of positions. The
+  // entity at a position, or nullptr for a hole.
+  size_t positions() const { return slotCount_; }
+  const Entity* atPosition(size_t position) const {
+    const Slot& at = slotAt(position);
+    return at.present ? &at.entity : nullptr;
+  }
   void reserve(size_t count);
 
   template <bool Const>
@@ -194,7 +212,7 @@ struct Store {
   std::string dir;  // as the user gave it; every path is built from it
   std::vector<TypeDecl> types;
   std::vector<VerbDecl> verbs;
-  std::vector<std::string> schemaErrors;
+  std::vector<LineProblem> schemaErrors;
   EntityMap entities;
   std::vector<Relation> relations;
   // Whether `relations` is in the order relations.tsv is saved in: sorted by
@@ -204,7 +222,7 @@ struct Store {
   // known: whoever changes `relations` sets it false, unless the change
   // keeps the order; a Store made any other way starts with false.
   bool relationsInSavedOrder = false;
-  std::vector<std::string> malformedLines;  // "line <n>: <line>"
+  std::vector<LineProblem> malformedLines;  // "line <n>: <line>"
   std::vector<std::string> entityErrors;
   // Ids held by more than one entity file, each with the stems of the files
   // that lost it to the first, in file-name order.

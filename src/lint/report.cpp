@@ -120,17 +120,6 @@ std::vector<KnownVerb> knownVerbs(const std::vector<VerbDecl>& verbs) {
   return known;
 }
 
-// The loader keeps a problem of one line as a message that starts with the
-// line's number ("schema.md:3: ...", "line 4: ..."); 0 for any other.
-size_t lineNumberAfter(std::string_view message, std::string_view prefix) {
-  if (!startsWith(message, prefix)) return 0;
-  size_t number = 0, i = prefix.size();
-  if (i == message.size() || message[i] < '0' || message[i] > '9') return 0;
-  for (; i < message.size() && message[i] >= '0' && message[i] <= '9'; ++i)
-    number = number * 10 + static_cast<size_t>(message[i] - '0');
-  return i < message.size() && message[i] == ':' ? number : 0;
-}
-
 }  // namespace
 
 LintReport lintReport(const Store& store) {
@@ -151,24 +140,24 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
     warnings.push_back({std::move(file), std::move(text)});
   };
 
-  for (const std::string& message : store.schemaErrors) {
-    error("schema.md", message);
-    errors.back().line = lineNumberAfter(message, "schema.md:");
+  for (const LineProblem& problem : store.schemaErrors) {
+    error("schema.md", problem.message);
+    errors.back().line = problem.line;
   }
   // These name their file in the text; the Store keeps no other record of
   // it.
   for (const std::string& message : store.entityErrors) error("", message);
-  for (const std::string& message : store.malformedLines) {
-    error("relations.tsv", "relations.tsv: malformed " + message);
-    errors.back().line = lineNumberAfter(message, "line ");
+  for (const LineProblem& problem : store.malformedLines) {
+    error("relations.tsv", "relations.tsv: malformed " + problem.message);
+    errors.back().line = problem.line;
   }
 
   // Each piece of the list keeps its own findings; joined in piece order
   // they are in list order, as one pass would give them.
   const std::vector<Relation>& relations = store.relations;
-  std::vector<uint8_t> duplicate =
-      savedOrder ? std::vector<uint8_t>(relations.size(), 0)
-                 : laterDuplicates(relations, pool);
+  // A list in saved order has none, and needs no mark for each relation.
+  const std::vector<uint8_t> duplicate =
+      savedOrder ? std::vector<uint8_t>() : laterDuplicates(relations, pool);
   size_t pieces = pieceCount(relations.size(), kReportPiece);
   std::vector<std::vector<LintFinding>> pieceErrors(pieces),
       pieceWarnings(pieces);
@@ -221,7 +210,8 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
           checkEnd(r.subject, subject);
           checkEnd(r.object, object);
           if (r.subject == r.object) error("self relation: " + relationText(r));
-          if (duplicate[i]) error("duplicate relation: " + relationText(r));
+          if (!duplicate.empty() && duplicate[i])
+            error("duplicate relation: " + relationText(r));
           if (verb == nullptr) continue;
           // Only a symmetric verb has an order to keep, and only then are
           // the ids' bytes read.

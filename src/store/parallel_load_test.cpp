@@ -42,7 +42,8 @@ std::string describeLoad(const std::string& dir, const LoadSettings& settings) {
   for (const VerbDecl& v : store.verbs)
     field("verb", v.name + "|" + v.inverse + "|" + v.from + "|" + v.to + "|" +
                       v.description + "|" + (v.symmetric ? "s" : "-"));
-  for (const std::string& e : store.schemaErrors) field("schema error", e);
+  for (const LineProblem& e : store.schemaErrors)
+    field("schema error", std::to_string(e.line) + "|" + e.message);
   field("entities", std::to_string(store.entities.size()));
   for (const Entity& e : store.entities) {
     std::string aliases;
@@ -54,7 +55,8 @@ std::string describeLoad(const std::string& dir, const LoadSettings& settings) {
   for (const Relation& r : store.relations)
     field("relation", r.subject + "|" + r.verb + "|" + r.object + "|" + r.note);
   field("in saved order", store.relationsInSavedOrder ? "yes" : "no");
-  for (const std::string& m : store.malformedLines) field("malformed", m);
+  for (const LineProblem& m : store.malformedLines)
+    field("malformed", std::to_string(m.line) + "|" + m.message);
   for (const std::string& e : store.entityErrors) field("entity error", e);
   for (const std::string& w : store.warnings) field("warning", w);
   return text;

@@ -125,8 +125,9 @@ void fillRelation(Relation& relation, const LineColumns& columns,
   }
 }
 
-std::string malformedLine(size_t lineNumber, std::string_view line) {
-  return "line " + std::to_string(lineNumber) + ": " + std::string(line);
+LineProblem malformedLine(size_t lineNumber, std::string_view line) {
+  return {lineNumber,
+          "line " + std::to_string(lineNumber) + ": " + std::string(line)};
 }
 
 // 0x80 in every byte of `word` below 14, 0 in the others: tab, line feed
@@ -772,7 +773,7 @@ void saveRelations(Store& store, RelationsOrder order) {
 void requireNoMalformedLines(const Store& store) {
   if (!store.malformedLines.empty())
     fail("relations.tsv has malformed lines (run lint): " +
-         store.malformedLines.front());
+         store.malformedLines.front().message);
 }
 
 void requireNoDroppedNote(const std::vector<Relation>& relations) {

@@ -21,7 +21,7 @@ namespace vetkar {
 
 struct ParsedRelations {
   std::vector<Relation> relations;
-  std::vector<std::string> malformedLines;  // "line <n>: <line>"
+  std::vector<LineProblem> malformedLines;  // "line <n>: <line>"
   // Whether `relations` is in saved order (see store/relation_order.h):
   // each line's triple after the one before, no triple twice. Malformed and
   // blank lines are not relations and do not count.

@@ -25,8 +25,9 @@ TEST(RelationsFile, ParsesFieldsAsReadAndRecordsMalformedLines) {
                                          {"x ", "owns", "y", "a b"},
                                          {"p", "q", "r", ""}}));
   EXPECT_EQ(parsed.malformedLines,
-            (std::vector<std::string>{"line 4: \tuses\tc", "line 6: only\ttwo",
-                                      "line 7: s\t \to"}));
+            (std::vector<LineProblem>{{4, "line 4: \tuses\tc"},
+                                      {6, "line 6: only\ttwo"},
+                                      {7, "line 7: s\t \to"}}));
 }
 
 TEST(RelationsFile, ParserFedInBlocksGivesWhatTheWholeTextGives) {
@@ -35,9 +36,9 @@ TEST(RelationsFile, ParserFedInBlocksGivesWhatTheWholeTextGives) {
       "p\tq\tr";
   ParsedRelations whole = parseRelations(text);
   ASSERT_EQ(whole.relations.size(), 3u);
-  ASSERT_EQ(
-      whole.malformedLines,
-      (std::vector<std::string>{"line 2: \tuses\tc", "line 5: only\ttwo"}));
+  ASSERT_EQ(whole.malformedLines,
+            (std::vector<LineProblem>{{2, "line 2: \tuses\tc"},
+                                      {5, "line 5: only\ttwo"}}));
   for (size_t cut = 0; cut <= text.size(); ++cut) {
     RelationsParser parser;
     parser.feed(std::string_view(text).substr(0, cut));

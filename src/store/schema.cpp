@@ -60,9 +60,10 @@ Schema parseSchema(std::string_view text) {
   std::string_view line;
   size_t lineNumber = 0;
   auto malformed = [&](std::string_view kind, std::string_view text) {
-    schema.schemaErrors.push_back("schema.md:" + std::to_string(lineNumber) +
-                                  ": malformed " + std::string(kind) +
-                                  " line: " + std::string(text));
+    schema.schemaErrors.push_back(
+        {lineNumber, "schema.md:" + std::to_string(lineNumber) +
+                         ": malformed " + std::string(kind) +
+                         " line: " + std::string(text)});
   };
   while (reader.next(line)) {
     ++lineNumber;
@@ -89,7 +90,8 @@ Schema parseSchema(std::string_view text) {
   std::unordered_set<std::string> seen;
   auto note = [&](const std::string& name) {
     if (!seen.insert(name).second)
-      schema.schemaErrors.push_back("schema.md: verb name used twice: " + name);
+      schema.schemaErrors.push_back(
+          {0, "schema.md: verb name used twice: " + name});
   };
   for (const VerbDecl& verb : schema.verbs) {
     note(verb.name);

@@ -15,7 +15,7 @@ namespace vetkar {
 struct Schema {
   std::vector<TypeDecl> types;
   std::vector<VerbDecl> verbs;
-  std::vector<std::string> schemaErrors;
+  std::vector<LineProblem> schemaErrors;
 };
 
 // Never fails: every problem becomes a message in schemaErrors.

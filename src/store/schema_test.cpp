@@ -91,14 +91,16 @@ TEST(Schema, LinesAndTheirProblems) {
   EXPECT_EQ(schema.verbs[1].inverse, "");
   EXPECT_EQ(schema.verbs[1].description, "x | y");
   EXPECT_EQ(schema.verbs[2].from, "");
-  std::vector<std::string> expected = {
-      "schema.md:2: malformed type line: - type: Person | x",
-      "schema.md:3: malformed type line: - type:  | x",
-      "schema.md:5: malformed verb line: - verb: likes | symmetric: no | "
-      "inverse: liked-by | from: any | to: any",
-      "schema.md:8: malformed verb line: - verb: a | inverse: - | symmetric: "
-      "Yes | from: any | to: any",
-      "schema.md: verb name used twice: known-by",
+  std::vector<LineProblem> expected = {
+      {2, "schema.md:2: malformed type line: - type: Person | x"},
+      {3, "schema.md:3: malformed type line: - type:  | x"},
+      {5,
+       "schema.md:5: malformed verb line: - verb: likes | symmetric: no | "
+       "inverse: liked-by | from: any | to: any"},
+      {8,
+       "schema.md:8: malformed verb line: - verb: a | inverse: - | symmetric: "
+       "Yes | from: any | to: any"},
+      {0, "schema.md: verb name used twice: known-by"},
   };
   EXPECT_EQ(schema.schemaErrors, expected);
 }
@@ -109,9 +111,10 @@ TEST(Schema, NameUsedThreeTimesIsReportedTwice) {
       "- verb: y | inverse: - | symmetric: no | from: any | to: any\n"
       "- verb: x | inverse: - | symmetric: yes | from: any | to: any\n");
   EXPECT_EQ(schema.verbs.size(), 3u);
-  EXPECT_EQ(schema.schemaErrors,
-            (std::vector<std::string>{"schema.md: verb name used twice: y",
-                                      "schema.md: verb name used twice: x"}));
+  EXPECT_EQ(
+      schema.schemaErrors,
+      (std::vector<LineProblem>{{0, "schema.md: verb name used twice: y"},
+                                {0, "schema.md: verb name used twice: x"}}));
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ TEST_F(HostileStoreTest, BytesAreKeptAsTheyAre) {
   EXPECT_FALSE(isSafeEntityId(e.id));
   ASSERT_EQ(store.relations.size(), 1u);
   EXPECT_EQ(store.relations[0].note, "n" + odd);
-  EXPECT_EQ(store.malformedLines, (std::vector<std::string>{"line 2: " + odd}));
+  EXPECT_EQ(store.malformedLines,
+            (std::vector<LineProblem>{{2, "line 2: " + odd}}));
   ASSERT_EQ(store.verbs.size(), 9u);
   EXPECT_EQ(store.verbs.back().from, odd);
   EXPECT_EQ(store.schemaErrors.size(), 1u);
@@ -184,7 +185,8 @@ TEST_F(HostileStoreTest, HugeBodyAndHugeRelationLine) {
   ASSERT_EQ(store.relations.size(), 1u);
   EXPECT_EQ(store.relations[0].note.size(), note.size());
   ASSERT_EQ(store.malformedLines.size(), 1u);
-  EXPECT_EQ(store.malformedLines[0].size(), note.size() + 8);
+  EXPECT_EQ(store.malformedLines[0].message.size(), note.size() + 8);
+  EXPECT_EQ(store.malformedLines[0].line, 2u);
 }
 
 TEST_F(HostileStoreTest, HandEditedIdsThatAreNotFileNames) {

@@ -52,7 +52,8 @@ TEST_F(StoreTest, LoadsEntitiesInFileNameOrderAndRecordsProblems) {
                 "entities/dir.md: a directory, not an entity file"}));
   EXPECT_EQ(store.duplicateFiles.at("x"), std::vector<std::string>{"b"});
   ASSERT_EQ(store.relations.size(), 1u);
-  EXPECT_EQ(store.malformedLines, (std::vector<std::string>{"line 2: broken"}));
+  EXPECT_EQ(store.malformedLines,
+            (std::vector<LineProblem>{{2, "line 2: broken"}}));
   EXPECT_TRUE(store.schemaErrors.empty());
   EXPECT_EQ(store.verbs.size(), 8u);
 }
@@ -151,10 +152,10 @@ TEST_F(StoreTest, ReadsRelationsCutAcrossBlocks) {
                        Relation{subject, "uses", "q", ""}),
             1);
   // One relation per line before it, and no line counted twice.
+  size_t broken = parsed.relations.size() + 1;
   EXPECT_EQ(parsed.malformedLines,
-            std::vector<std::string>{
-                "line " + std::to_string(parsed.relations.size() + 1) +
-                ": broken line"});
+            (std::vector<LineProblem>{
+                {broken, "line " + std::to_string(broken) + ": broken line"}}));
 }
 
 // Read in pieces on any number of threads, relations.tsv must give what
@@ -221,8 +222,9 @@ TEST_F(StoreTest, ReadsRelationsInPiecesAsTheWholeTextParses) {
   ParsedRelations alone = parseRelations(tricky);
   EXPECT_EQ(alone.relations.size(), 8u);
   EXPECT_EQ(alone.malformedLines,
-            (std::vector<std::string>{"line 5: broken", "line 8: \tuses\tx",
-                                      "line 11: c\t\tb"}));
+            (std::vector<LineProblem>{{5, "line 5: broken"},
+                                      {8, "line 8: \tuses\tx"},
+                                      {11, "line 11: c\t\tb"}}));
 }
 
 // A text made in pieces is all written or not at all: a failure half-way

@@ -59,8 +59,13 @@ void schemaTarget(std::string_view input) {
         hasLineBreak(verb.description))
       broken("verb field not clean");
   }
-  for (const std::string& error : schema.schemaErrors)
-    if (!startsWith(error, "schema.md:")) broken("schema error without place");
+  for (const LineProblem& error : schema.schemaErrors) {
+    std::string place = error.line
+                            ? "schema.md:" + std::to_string(error.line) + ":"
+                            : std::string("schema.md: ");
+    if (!startsWith(error.message, place))
+      broken("schema error without its line's place");
+  }
 }
 
 void entityTarget(std::string_view input) {
@@ -107,8 +112,10 @@ void relationsTarget(std::string_view input) {
     if (!isCleanValue(r.note) || r.note.view().find('\t') != std::string::npos)
       broken("note not clean");
   }
-  for (const std::string& line : parsed.malformedLines)
-    if (!startsWith(line, "line ")) broken("malformed line without number");
+  for (const LineProblem& line : parsed.malformedLines)
+    if (line.line == 0 ||
+        !startsWith(line.message, "line " + std::to_string(line.line) + ": "))
+      broken("malformed line without its number");
 
   ParsedRelations back = parseRelations(formatRelations(parsed.relations));
   if (back.relations != parsed.relations || !back.malformedLines.empty())

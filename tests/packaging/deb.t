@@ -78,6 +78,10 @@ The installed binary works, and man reads the installed pages.
   NAME
          vetkar - file-based knowledge-graph memory for LLM agents
   
+  $ for page in man1/vetkar.1.gz man5/vetkar.5.gz; do
+  >   footer=$(man -l root/usr/share/man/$page | tail -n 1 | awk '{ print $1, $2 }')
+  >   test "$footer" = "$(vetkar --version)" || echo "$page names $footer"
+  > done
   $ man --warnings -l root/usr/share/man/man5/vetkar.5.gz | sed -n '/^NAME/,/^SYNOPSIS/p'
   NAME
          vetkar - the data directory of vetkar: schema.md, entity files and re-
@@ -85,7 +89,7 @@ The installed binary works, and man reads the installed pages.
   
   SYNOPSIS
   $ page=root/usr/share/man/man1/vetkar-mcp.1.gz
-  $ [ "$VETKAR_MCP_BUILT" = 1 ] || { page=vetkar-mcp.1; scdoc < "$VETKAR_SOURCE_DIR/doc/$page.scd" > $page; }
+  $ [ "$VETKAR_MCP_BUILT" = 1 ] || { page=vetkar-mcp.1; sed 's/@PROJECT_VERSION@/0/' "$VETKAR_SOURCE_DIR/doc/$page.scd.in" | scdoc > $page; }
   $ man --warnings -l $page | sed -n '/^NAME/,/^SYNOPSIS/p' | sed -n 2p
          vetkar-mcp - the vetkar memory as tools over the Model Context Protocol
 
