@@ -18,6 +18,7 @@
 #include "lint/entity_index.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
+#include "store/relation_lines.h"
 #include "store/relations_file.h"
 
 namespace vetkar {
@@ -110,7 +111,6 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
                   before);
   });
 
-  // Each relates-to's least typed relation of its pair, or none.
   constexpr uint32_t kNotCovered = UINT32_MAX;
   std::vector<uint32_t> least(relations.size(), kNotCovered);
   forEachPiece(pool, relations.size(), kCleanPiece,
@@ -176,7 +176,6 @@ void dropImpliedPartOf(NumberedRelations& list,
   for (uint32_t c : component) ++members[c];
   auto onCycle = [&](uint32_t node) { return members[component[node]] > 1; };
 
-  // A relation leads from a component to one with a smaller number, so
   // rising numbers visit every component after all it leads to.
   std::vector<uint32_t> byComponent(nodes);
   std::iota(byComponent.begin(), byComponent.end(), 0);
@@ -428,18 +427,34 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
                      sortedWithoutTwins(store.relations, pool));
   const bool stays = !changed || sortedAfter;
   if (changed) {
-    if (sortedAfter) {
-      saveRelations(store, change, RelationsOrder::saved);
-    } else {
+    // What saveRelations does, with the lines written and synced on a
+    // thread of their own: the search for tombstones, the report and the
+    // deletions need the disk or the processor while the write waits for
+    // the disk. The list stays as it is until the change is committed.
+    if (!sortedAfter) {
       requireNoDroppedNote(store.relations);
-      saveRelations(store, change);
+      store.relations = normalizeRelations(std::move(store.relations));
     }
+    store.relationsInSavedOrder = true;
+    change.writeInPiecesMeanwhile(
+        platform::joinPath(store.dir, "relations.tsv"),
+        [&relations = store.relations](const platform::AppendBytes& append) {
+          writeRelationLines(relations, append);
+        });
   }
   // The save sorts the list and folds identical triples, so the ends no
   // longer line up with it; they still name the same ids, which is all the
   // count of references to a tombstone needs.
-  std::vector<uint8_t> removed =
-      dropUnreferencedTombstones(store, index, list.ends, lines, change);
+  std::vector<uint8_t> removed;
+  try {
+    removed =
+        dropUnreferencedTombstones(store, index, list.ends, lines, change);
+  } catch (...) {
+    // A failed save is what a run that did everything in turn would meet
+    // first.
+    change.finishWrites();
+    throw;
+  }
   if (after == nullptr) {
     change.commit();
     return lines;

@@ -42,6 +42,9 @@ void renameAway(const std::string& path) {
 }  // namespace
 
 FileChange::~FileChange() {
+  // A write still going on would make its temporary file after it was
+  // removed below.
+  waitForWrites();
   // A commit that went to its end removed the old texts itself; removing
   // them again would cost a call for each file, thousands in a clean-up.
   if (oldTextsRemoved_) return;
@@ -75,6 +78,39 @@ void FileChange::writeInPieces(
   steps_.push_back(std::move(step));
 }
 
+void FileChange::writeInPiecesMeanwhile(
+    const std::string& path,
+    std::function<void(const platform::AppendBytes&)> produce) {
+  std::string parent = platform::parentPath(path);
+  if (!parent.empty()) platform::createDirectories(parent);
+  Step step;
+  step.path = path;
+  steps_.push_back(std::move(step));
+  writing_.push_back(
+      std::async(std::launch::async,
+                 [target = temporaryName(path), produce = std::move(produce)] {
+                   platform::writeNewFileSyncedInPieces(target, produce);
+                 }));
+}
+
+std::exception_ptr FileChange::waitForWrites() noexcept {
+  std::exception_ptr first;
+  for (std::future<void>& written : writing_) {
+    try {
+      written.get();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  writing_.clear();
+  return first;
+}
+
+void FileChange::finishWrites() {
+  if (std::exception_ptr failure = waitForWrites())
+    std::rethrow_exception(failure);
+}
+
 void FileChange::remove(const std::string& path,
                         const std::string& unlessSameAs) {
   Step step;
@@ -98,24 +134,17 @@ void FileChange::commit() {
     }
   }
   try {
-    for (Step& step : steps_) {
-      if (!step.removal) {
-        platform::renameFile(temporaryName(step.path), step.path);
-      } else if (!step.unlessSameAs.empty() &&
-                 platform::sameFile(step.path, step.unlessSameAs)) {
-        // Nothing to delete: the name is the written file's.
-      } else if (undoable) {
-        // Renamed away rather than deleted, so that it can come back.
-        renameAway(step.path);
-        step.kept = true;
-      } else {
-        platform::removeFile(step.path);
-      }
-      step.done = true;
-    }
+    if (!writing_.empty())
+      for (Step& step : steps_)
+        if (step.removal && step.unlessSameAs.empty()) take(step, undoable);
+    finishWrites();
+    for (Step& step : steps_)
+      if (!step.done) take(step, undoable);
   } catch (...) {
+    std::exception_ptr failure = std::current_exception();
+    if (std::exception_ptr written = waitForWrites()) failure = written;
     undo();
-    throw;
+    std::rethrow_exception(failure);
   }
   committed_ = true;
   std::vector<std::string> folders;
@@ -131,6 +160,22 @@ void FileChange::commit() {
   for (const Step& step : steps_)
     platform::removeFileQuietly(oldName(step.path));
   oldTextsRemoved_ = true;
+}
+
+void FileChange::take(Step& step, bool undoable) {
+  if (!step.removal) {
+    platform::renameFile(temporaryName(step.path), step.path);
+  } else if (!step.unlessSameAs.empty() &&
+             platform::sameFile(step.path, step.unlessSameAs)) {
+    // Nothing to delete: the name is the written file's.
+  } else if (undoable) {
+    // Renamed away rather than deleted, so that it can come back.
+    renameAway(step.path);
+    step.kept = true;
+  } else {
+    platform::removeFile(step.path);
+  }
+  step.done = true;
 }
 
 void FileChange::undo() noexcept {

@@ -9,7 +9,9 @@
 // some changes and not others, and the old texts stay beside them as
 // <name>.old.
 
+#include <exception>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +36,25 @@ class FileChange {
   void writeInPieces(
       const std::string& path,
       const std::function<void(const platform::AppendBytes&)>& produce);
+  // The same on a thread of its own, while the caller goes on: the text
+  // must stay as `produce` reads it until the change is committed or given
+  // up. A failure of the write is raised by finishWrites() or commit().
+  void writeInPiecesMeanwhile(
+      const std::string& path,
+      std::function<void(const platform::AppendBytes&)> produce);
+  // Waits for the writes made meanwhile and raises the first one's failure,
+  // if any; nothing has taken its place yet.
+  void finishWrites();
   // Marks an existing file for deletion on commit. With `unlessSameAs`, the
   // file stays when, by then, its name leads to that file: where names
   // ignore case, Laptop.md may be the laptop.md just written.
   void remove(const std::string& path, const std::string& unlessSameAs = "");
 
   // Puts every written text in place and deletes the marked files, in the
-  // order they were given, or raises with nothing changed.
+  // order they were given, or raises with nothing changed. While a text is
+  // still being written, the deletions that do not depend on a written name
+  // go first, so that they wait for the disk at the same time as the write.
+  // A failed write is raised before any other failure.
   void commit();
 
  private:
@@ -53,8 +67,13 @@ class FileChange {
     bool stranded = false;  // undoing failed: the old text is left at .old
   };
   void undo() noexcept;
+  // Waits for every write made meanwhile; the first failure, or none.
+  std::exception_ptr waitForWrites() noexcept;
+  // Makes one step of the commit.
+  void take(Step& step, bool undoable);
 
   std::vector<Step> steps_;
+  std::vector<std::future<void>> writing_;
   bool committed_ = false;
   bool oldTextsRemoved_ = false;
 };
