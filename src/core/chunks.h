@@ -31,6 +31,12 @@ template <typename Work>
 void forEachPiece(WorkerPool& pool, size_t count, size_t pieceSize,
                   Work&& work) {
   if (pieceSize == 0) pieceSize = 1;
+  // One piece is run here: waking the pool's threads for it would cost
+  // more than a short list takes.
+  if (count <= pieceSize) {
+    if (count > 0) work(size_t{0}, size_t{0}, count);
+    return;
+  }
   pool.run(pieceCount(count, pieceSize), [&](size_t piece, unsigned) {
     size_t first = piece * pieceSize;
     size_t last = count - first > pieceSize ? first + pieceSize : count;

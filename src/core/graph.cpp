@@ -1,6 +1,10 @@
 #include "core/graph.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "core/chunks.h"
 
 namespace vetkar {
 
@@ -69,64 +73,146 @@ RelationGraph::Span RelationGraph::incoming(uint32_t node) const {
           inRelations_.data() + inStart_[node + 1]};
 }
 
-RelationNeighbours::RelationNeighbours(const std::vector<Relation>& relations) {
-  // Counting sort by node, relations in stored order, so each node's
-  // neighbours come in the order of the relations that lead to them. The
-  // ends are numbered again in the second pass rather than kept: an array
-  // read each, where keeping them would hold eight bytes a relation.
-  start_.assign(1, 0);
-  auto number = [&](Atom id) {
-    uint32_t node = nodes_.add(id);
-    if (node + size_t{1} >= start_.size()) start_.push_back(0);
-    return node;
-  };
-  for (const Relation& relation : relations) {
-    const uint32_t subject = number(relation.subject);
-    const uint32_t object = number(relation.object);
-    if (subject == object) continue;
-    ++start_[subject + 1];
-    ++start_[object + 1];
-  }
-  const size_t count = nodes_.size();
-  for (size_t n = 0; n < count; ++n) start_[n + 1] += start_[n];
+namespace {
+
+// Counts at [1, n] become the starts of their lists: start[k] the sum of
+// the counts before k. Shared out in runs, each summed alone first.
+void sumCounts(std::vector<uint32_t>& start) {
+  constexpr size_t kRun = size_t{1} << 20;
+  const size_t runs = pieceCount(start.size(), kRun);
+  std::vector<uint32_t> before(runs + 1, 0);
+  forEachPiece(sharedPool(), start.size(), kRun,
+               [&](size_t run, size_t first, size_t last) {
+                 uint32_t sum = 0;
+                 for (size_t k = first; k < last; ++k) sum += start[k];
+                 before[run + 1] = sum;
+               });
+  for (size_t run = 0; run < runs; ++run) before[run + 1] += before[run];
+  forEachPiece(sharedPool(), start.size(), kRun,
+               [&](size_t run, size_t first, size_t last) {
+                 uint32_t sum = before[run];
+                 for (size_t k = first; k < last; ++k) sum = start[k] += sum;
+               });
+}
+
+uint32_t bump(uint32_t& counter) {
+  return std::atomic_ref<uint32_t>(counter).fetch_add(
+      1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+RelationNeighbours::RelationNeighbours(const std::vector<Relation>& relations,
+                                       size_t runSize) {
+  // Counting sort by node. Runs of relations count and place at once, so
+  // the places within a node's list come in no set order: each list holds
+  // relation positions first, is sorted, and then each position becomes the
+  // relation's other end, giving the neighbours in the order of the
+  // relations that lead to them.
+  const size_t total = relations.size();
+  // Nodes up to the highest atom number the relations name, so a short list
+  // costs little however many atoms the process holds.
+  std::vector<uint32_t> highest(pieceCount(total, runSize), 0);
+  forEachPiece(sharedPool(), total, runSize,
+               [&](size_t run, size_t first, size_t last) {
+                 uint32_t most = 0;
+                 for (size_t i = first; i < last; ++i)
+                   most = std::max({most, relations[i].subject.index(),
+                                    relations[i].object.index()});
+                 highest[run] = most;
+               });
+  uint32_t most = 0;
+  for (uint32_t one : highest) most = std::max(most, one);
+  start_.assign(size_t{most} + 2, 0);
+  forEachPiece(sharedPool(), total, runSize,
+               [&](size_t, size_t first, size_t last) {
+                 for (size_t i = first; i < last; ++i) {
+                   const uint32_t subject = relations[i].subject.index();
+                   const uint32_t object = relations[i].object.index();
+                   if (subject == object) continue;
+                   bump(start_[subject + 1]);
+                   bump(start_[object + 1]);
+                 }
+               });
+  sumCounts(start_);
+  const size_t count = nodeCount();
   neighbours_.resize(start_[count]);
   // Each node's next free place: its start, moved along as it is filled,
-  // and then moved back by one place to be its start again.
-  for (const Relation& relation : relations) {
-    const uint32_t subject = nodes_.find(relation.subject);
-    const uint32_t object = nodes_.find(relation.object);
-    if (subject == object) continue;
-    neighbours_[start_[subject]++] = object;
-    neighbours_[start_[object]++] = subject;
-  }
-  for (size_t n = count; n > 0; --n) start_[n] = start_[n - 1];
+  // and then moved back by one place to be its start again. A list of one
+  // run is filled in order, so its places are the neighbours themselves.
+  const bool oneRun = total <= runSize;
+  forEachPiece(
+      sharedPool(), total, runSize, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+          const uint32_t subject = relations[i].subject.index();
+          const uint32_t object = relations[i].object.index();
+          if (subject == object) continue;
+          const uint32_t position = static_cast<uint32_t>(i);
+          neighbours_[bump(start_[subject])] = oneRun ? object : position;
+          neighbours_[bump(start_[object])] = oneRun ? subject : position;
+        }
+      });
+  std::memmove(start_.data() + 1, start_.data(), count * sizeof(uint32_t));
   start_[0] = 0;
+  if (oneRun) return;
+  constexpr size_t kNodesPerRun = 16384;
+  forEachPiece(sharedPool(), count, kNodesPerRun,
+               [&](size_t, size_t first, size_t last) {
+                 for (size_t node = first; node < last; ++node) {
+                   uint32_t* begin = neighbours_.data() + start_[node];
+                   uint32_t* end = neighbours_.data() + start_[node + 1];
+                   std::sort(begin, end);
+                   for (uint32_t* at = begin; at != end; ++at) {
+                     const Relation& relation = relations[*at];
+                     const uint32_t subject = relation.subject.index();
+                     *at = subject == node ? relation.object.index() : subject;
+                   }
+                 }
+               });
 }
 
 std::vector<Crossing> firstCrossings(const std::vector<Relation>& relations,
-                                     const NodeNumbers& nodes,
-                                     const std::vector<uint32_t>& chain) {
+                                     const std::vector<uint32_t>& chain,
+                                     size_t runSize) {
   std::vector<Crossing> crossings(chain.empty() ? 0 : chain.size() - 1);
   if (crossings.empty()) return crossings;
-  // Each chain node's place in the chain, so one pass over the relations
-  // finds every hop's.
-  constexpr uint32_t kOff = UINT32_MAX;
-  std::vector<uint32_t> place(nodes.size(), kOff);
+  // Each chain node's place in the chain plus one (0 for a node off it), so
+  // one pass over the relations finds every hop's. Each run finds the first
+  // of each hop among its own relations; the earliest run that has one
+  // holds the first of all.
+  size_t highest = 0;
+  for (uint32_t node : chain) highest = std::max<size_t>(highest, node);
+  std::vector<uint32_t> place(highest + 1, 0);
   for (size_t k = 0; k < chain.size(); ++k)
-    place[chain[k]] = static_cast<uint32_t>(k);
-  size_t left = crossings.size();
-  for (size_t i = 0; i < relations.size() && left > 0; ++i) {
-    const uint32_t subject = nodes.find(relations[i].subject);
-    const uint32_t object = nodes.find(relations[i].object);
-    if (subject == NodeNumbers::kNone || object == NodeNumbers::kNone) continue;
-    const uint32_t a = place[subject], b = place[object];
-    if (a == kOff || b == kOff) continue;
-    const bool forward = b == a + 1;
-    if (!forward && a != b + 1) continue;
-    Crossing& crossing = crossings[forward ? a : b];
-    if (crossing.relation != UINT32_MAX) continue;
-    crossing = {static_cast<uint32_t>(i), forward};
-    --left;
+    place[chain[k]] = static_cast<uint32_t>(k + 1);
+  auto placeOf = [&](Atom id) {
+    return id.index() < place.size() ? place[id.index()] : 0;
+  };
+  std::vector<std::vector<Crossing>> found(
+      pieceCount(relations.size(), runSize));
+  forEachPiece(sharedPool(), relations.size(), runSize,
+               [&](size_t run, size_t first, size_t last) {
+                 std::vector<Crossing> mine(crossings.size());
+                 size_t left = mine.size();
+                 for (size_t i = first; i < last && left > 0; ++i) {
+                   const uint32_t a = placeOf(relations[i].subject);
+                   const uint32_t b = placeOf(relations[i].object);
+                   if (a == 0 || b == 0) continue;
+                   const bool forward = b == a + 1;
+                   if (!forward && a != b + 1) continue;
+                   Crossing& crossing = mine[(forward ? a : b) - 1];
+                   if (crossing.relation != UINT32_MAX) continue;
+                   crossing = {static_cast<uint32_t>(i), forward};
+                   --left;
+                 }
+                 found[run] = std::move(mine);
+               });
+  for (size_t k = 0; k < crossings.size(); ++k) {
+    for (const std::vector<Crossing>& mine : found) {
+      if (mine[k].relation == UINT32_MAX) continue;
+      crossings[k] = mine[k];
+      break;
+    }
   }
   return crossings;
 }

@@ -104,12 +104,16 @@ class RelationGraph {
 // For each id, the id at the other end of every relation at either end of
 // it, in stored relation order: the walk of path, which may cross a
 // relation either way. A relation from an id to itself leads nowhere and is
-// left out. Four bytes a neighbour, two a relation: which relation led from
-// one id to the next is asked of firstCrossings only for the few a path
-// takes.
+// left out. Ids are known by their atoms' numbers (Atom::index()), so
+// nothing is numbered first, which would take one pass in order. Four bytes
+// a neighbour, two a relation: which relation led from one id to the next
+// is asked of firstCrossings only for the few a path takes.
 class RelationNeighbours {
  public:
-  explicit RelationNeighbours(const std::vector<Relation>& relations);
+  // Built on the process's pool in runs of `runSize` relations; the graph
+  // is the same for any run size and any number of threads.
+  explicit RelationNeighbours(const std::vector<Relation>& relations,
+                              size_t runSize = 65536);
 
   struct Span {
     const uint32_t* first;
@@ -118,15 +122,18 @@ class RelationNeighbours {
     const uint32_t* end() const { return last; }
   };
 
-  const NodeNumbers& nodes() const { return nodes_; }
+  // Above every atom number a relation of the graph names, and above the
+  // empty atom's.
+  size_t nodeCount() const { return start_.size() - 1; }
+  // An atom no relation names has no neighbours.
   Span of(uint32_t node) const {
+    if (node >= nodeCount()) return {nullptr, nullptr};
     return {neighbours_.data() + start_[node],
             neighbours_.data() + start_[node + 1]};
   }
 
  private:
-  NodeNumbers nodes_;
-  std::vector<uint32_t> start_;  // per node, into neighbours_; one more
+  std::vector<uint32_t> start_;  // per atom number, into neighbours_; one more
   std::vector<uint32_t> neighbours_;
 };
 
@@ -136,13 +143,13 @@ struct Crossing {
   bool forward = false;            // its subject is the first of the two ids
 };
 
-// For a chain of distinct node numbers of `nodes`, the first relation
-// between chain[k] and chain[k + 1] for every k (UINT32_MAX where none is):
-// the one that the walk of RelationNeighbours::of(chain[k]) meets first
-// leading to chain[k + 1].
+// For a chain of distinct atom numbers, the first relation between
+// chain[k] and chain[k + 1] for every k (UINT32_MAX where none is): the one
+// that the walk of RelationNeighbours::of(chain[k]) meets first leading to
+// chain[k + 1]. Searched on the process's pool in runs of `runSize`.
 std::vector<Crossing> firstCrossings(const std::vector<Relation>& relations,
-                                     const NodeNumbers& nodes,
-                                     const std::vector<uint32_t>& chain);
+                                     const std::vector<uint32_t>& chain,
+                                     size_t runSize = 65536);
 
 // Whether `target` can be reached from `start` following relations from
 // subject to object. A node always reaches itself; kNoNode reaches nothing.

@@ -99,27 +99,83 @@ TEST(Graph, RelationGraphHoldsTheKeptRelationsInStoredOrder) {
   }
 }
 
+// What a node lists: the other end of each relation at either end of it,
+// named through `names` (by atom number), "?" for a number it lacks.
+std::string neighboursOf(const RelationNeighbours& graph, const std::string& id,
+                         const std::map<uint32_t, std::string>& names) {
+  std::string seen;
+  for (uint32_t next : graph.of(Atom(id).index())) {
+    if (!seen.empty()) seen += ' ';
+    auto name = names.find(next);
+    seen += name == names.end() ? "?" : name->second;
+  }
+  return seen;
+}
+
+std::map<uint32_t, std::string> namesOf(
+    const std::vector<Relation>& relations) {
+  std::map<uint32_t, std::string> names;
+  for (const Relation& relation : relations) {
+    names[relation.subject.index()] = relation.subject.str();
+    names[relation.object.index()] = relation.object.str();
+  }
+  return names;
+}
+
+// Run sizes that split a short list every way: one relation a run, a few,
+// and the whole list in one.
+constexpr size_t kRunSizes[] = {1, 2, 3, 65536};
+
 TEST(Graph, NeighboursComeInStoredOrderFromEitherEnd) {
   const std::vector<Relation> relations = {{"a", "uses", "b", ""},
                                            {"c", "uses", "a", ""},
                                            {"a", "uses", "a", ""},
                                            {"b", "relates-to", "c", "n"},
                                            {"a", "part-of", "b", ""}};
-  RelationNeighbours graph(relations);
-  // What each node lists: the other end of each relation at either end of
-  // it, the relation from a to itself left out.
+  // The relation from a to itself left out; an id that no relation names
+  // (made after the graph too) lists nothing.
+  Atom("named-by-none");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"a", "b c b"}, {"b", "a c a"}, {"c", "a b"}};
-  ASSERT_EQ(graph.nodes().size(), expected.size());
-  for (const auto& [id, listed] : expected) {
-    uint32_t node = graph.nodes().find(id);
-    ASSERT_NE(node, NodeNumbers::kNone) << id;
-    std::string seen;
-    for (uint32_t next : graph.of(node)) {
-      if (!seen.empty()) seen += ' ';
-      seen += graph.nodes().name(next);
+      {"a", "b c b"}, {"b", "a c a"}, {"c", "a b"}, {"named-by-none", ""}};
+  const std::map<uint32_t, std::string> names = namesOf(relations);
+  for (size_t runSize : kRunSizes) {
+    RelationNeighbours graph(relations, runSize);
+    for (const auto& [id, listed] : expected)
+      EXPECT_EQ(neighboursOf(graph, id, names), listed) << id << " " << runSize;
+    EXPECT_EQ(neighboursOf(graph, "made-after-the-graph", names), "");
+  }
+}
+
+TEST(Graph, NeighboursInRunsAgreeWithOneWalkOnRandomGraphs) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    const size_t ids = 2 + random() % 60;
+    std::vector<Relation> relations(random() % 900);
+    for (Relation& relation : relations) {
+      relation.subject = Atom("r" + std::to_string(random() % ids));
+      relation.verb = "uses";
+      relation.object = Atom("r" + std::to_string(random() % ids));
     }
-    EXPECT_EQ(seen, listed) << id;
+    // Written the obvious way: every relation in order, to both its ends.
+    std::map<std::string, std::string> expected;
+    for (const Relation& relation : relations) {
+      if (relation.subject == relation.object) continue;
+      for (auto [from, to] : {std::pair{relation.subject, relation.object},
+                              std::pair{relation.object, relation.subject}}) {
+        std::string& listed = expected[from.str()];
+        if (!listed.empty()) listed += ' ';
+        listed += to.view();
+      }
+    }
+    const std::map<uint32_t, std::string> names = namesOf(relations);
+    for (size_t runSize : {size_t{1}, size_t{5}, size_t{64}, size_t{65536}}) {
+      RelationNeighbours graph(relations, runSize);
+      for (size_t n = 0; n < ids; ++n) {
+        const std::string id = "r" + std::to_string(n);
+        EXPECT_EQ(neighboursOf(graph, id, names), expected[id])
+            << "round " << round << " " << id << " runs of " << runSize;
+      }
+    }
   }
 }
 
@@ -128,11 +184,9 @@ TEST(Graph, FirstCrossingsTakeTheEarliestRelationEitherWay) {
       {"a", "uses", "a", ""}, {"c", "uses", "b", ""},    {"a", "uses", "b", ""},
       {"b", "uses", "c", ""}, {"b", "part-of", "a", ""}, {"c", "uses", "d", ""},
       {"x", "uses", "a", ""}};
-  RelationNeighbours graph(relations);
-  const NodeNumbers& nodes = graph.nodes();
   auto chainOf = [&](const std::vector<std::string>& ids) {
     std::vector<uint32_t> chain;
-    for (const std::string& id : ids) chain.push_back(nodes.find(id));
+    for (const std::string& id : ids) chain.push_back(Atom(id).index());
     return chain;
   };
   // Each hop as the relation's position and whether it runs from the
@@ -148,21 +202,24 @@ TEST(Graph, FirstCrossingsTakeTheEarliestRelationEitherWay) {
       {{"d", "c", "b", "a", "x"}, "5< 1> 2< 6<"},
       {{"a", "c"}, "-"},
       {{"x", "a", "d"}, "6> -"},
+      {{"a", "no-relation-names-me"}, "-"},
   };
-  for (const auto& test : cases) {
-    std::string seen;
-    for (const Crossing& crossing :
-         firstCrossings(relations, nodes, chainOf(test.chain))) {
-      if (!seen.empty()) seen += ' ';
-      if (crossing.relation == UINT32_MAX) {
-        seen += '-';
-        continue;
+  for (size_t runSize : kRunSizes)
+    for (const auto& test : cases) {
+      std::string seen;
+      for (const Crossing& crossing :
+           firstCrossings(relations, chainOf(test.chain), runSize)) {
+        if (!seen.empty()) seen += ' ';
+        if (crossing.relation == UINT32_MAX) {
+          seen += '-';
+          continue;
+        }
+        seen += std::to_string(crossing.relation);
+        seen += crossing.forward ? '>' : '<';
       }
-      seen += std::to_string(crossing.relation);
-      seen += crossing.forward ? '>' : '<';
+      EXPECT_EQ(seen, test.crossings)
+          << join(test.chain, " ") << " " << runSize;
     }
-    EXPECT_EQ(seen, test.crossings) << join(test.chain, " ");
-  }
 }
 
 }  // namespace

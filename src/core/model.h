@@ -125,6 +125,15 @@ class EntityMap {
 
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
+
+  // Positions in iteration order, holes included, from 0 to positions():
+  // a pass over every entity can be shared out in runs of positions. The
+  // entity at a position, or nullptr for a hole.
+  size_t positions() const { return slotCount_; }
+  const Entity* atPosition(size_t position) const {
+    const Slot& at = slotAt(position);
+    return at.present ? &at.entity : nullptr;
+  }
   void reserve(size_t count);
 
   template <bool Const>

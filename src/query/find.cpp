@@ -7,6 +7,7 @@
 #include "core/chunks.h"
 #include "core/error.h"
 #include "core/text.h"
+#include "query/piece_text.h"
 
 namespace vetkar {
 
@@ -45,14 +46,13 @@ std::vector<FindMatch> findMatches(const Store& store,
   CaselessFinder query(trimmed);
 
   // Every entity body and every note is read, tens of megabytes at the bench
-  // size, so the search is shared out in runs over the two lists; joining
-  // the runs' matches in run order keeps the order of one pass.
-  std::vector<const Entity*> entities;
-  entities.reserve(store.entities.size());
-  for (const Entity& entity : store.entities) entities.push_back(&entity);
-  constexpr size_t kEntitiesPerRun = 1024;
+  // size, so the search is shared out in runs over the entities' positions
+  // and the relations; joining the runs' matches in run order keeps the
+  // order of one pass.
+  const EntityMap& entities = store.entities;
+  constexpr size_t kPositionsPerRun = 1024;
   constexpr size_t kRelationsPerRun = 16384;
-  const size_t entityRuns = pieceCount(entities.size(), kEntitiesPerRun);
+  const size_t entityRuns = pieceCount(entities.positions(), kPositionsPerRun);
   const size_t relationRuns =
       pieceCount(store.relations.size(), kRelationsPerRun);
   std::vector<std::vector<FindMatch>> found(entityRuns + relationRuns);
@@ -61,11 +61,14 @@ std::vector<FindMatch> findMatches(const Store& store,
       [&](size_t run, size_t, size_t) {
         std::vector<FindMatch>& matches = found[run];
         if (run < entityRuns) {
-          size_t end = std::min(entities.size(), (run + 1) * kEntitiesPerRun);
-          for (size_t i = run * kEntitiesPerRun; i < end; ++i) {
-            std::vector<std::string> lines = entityMatches(*entities[i], query);
+          size_t end =
+              std::min(entities.positions(), (run + 1) * kPositionsPerRun);
+          for (size_t p = run * kPositionsPerRun; p < end; ++p) {
+            const Entity* entity = entities.atPosition(p);
+            if (entity == nullptr) continue;
+            std::vector<std::string> lines = entityMatches(*entity, query);
             if (!lines.empty())
-              matches.push_back({entities[i], nullptr, std::move(lines)});
+              matches.push_back({entity, nullptr, std::move(lines)});
           }
           return;
         }
@@ -91,13 +94,14 @@ std::vector<FindMatch> findMatches(const Store& store,
 
 namespace {
 
-// The text of the blocks into `out`, a string or a count of its bytes.
+// The text of blocks [first, last) into `out`, a count of its bytes or its
+// place in the text; every block but the first follows a line break.
 template <typename Out>
-void writeMatches(const std::vector<FindMatch>& matches, Out& out) {
-  bool first = true;
-  for (const FindMatch& match : matches) {
-    if (!first) out += '\n';
-    first = false;
+void writeMatches(const std::vector<FindMatch>& matches, size_t first,
+                  size_t last, Out& out) {
+  for (size_t i = first; i < last; ++i) {
+    const FindMatch& match = matches[i];
+    if (i > 0) out += '\n';
     if (match.entity != nullptr) {
       const Entity& entity = *match.entity;
       out += "entity ";
@@ -128,7 +132,11 @@ void writeMatches(const std::vector<FindMatch>& matches, Out& out) {
 std::string formatFindMatches(const std::vector<FindMatch>& matches) {
   if (matches.empty()) return "no matches";
   // Tens of thousands of blocks for a common word.
-  return textMadeAtItsSize([&](auto& out) { writeMatches(matches, out); });
+  constexpr size_t kBlocksPerRun = 2048;
+  return textOfRuns(matches.size(), kBlocksPerRun,
+                    [&](auto& out, size_t first, size_t last) {
+                      writeMatches(matches, first, last, out);
+                    });
 }
 
 std::string find(const Store& store, const std::string& text) {

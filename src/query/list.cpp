@@ -1,9 +1,13 @@
 #include "query/list.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <string_view>
 
+#include "core/chunks.h"
 #include "core/error.h"
 #include "core/text.h"
+#include "core/worker_pool.h"
+#include "query/piece_text.h"
 
 namespace vetkar {
 
@@ -21,31 +25,81 @@ void requireKnownType(const Store& store, const std::string& type) {
   fail("unknown type: " + type + " (known: " + join(known, ", ") + ")");
 }
 
+// An entity with the first 16 bytes of its id in the order their bytes
+// compare (the missing ones as zero): most comparisons of a sort are decided
+// by those, read from the array itself rather than from an entity somewhere
+// in memory.
+struct Listed {
+  uint64_t high = 0, low = 0;
+  const Entity* entity = nullptr;
+};
+
+uint64_t bigEndian(std::string_view bytes) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < 8; ++i)
+    word = word << 8 |
+           (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+  return word;
+}
+
+Listed listed(const Entity& entity) {
+  std::string_view id = entity.id;
+  return {bigEndian(id), bigEndian(id.size() > 8 ? id.substr(8) : ""), &entity};
+}
+
+// Ids are unique, so equal prefixes are told apart by the whole ids; a
+// prefix that orders first belongs to the id that does.
+bool before(const Listed& a, const Listed& b) {
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  return a.entity->id < b.entity->id;
+}
+
 }  // namespace
 
 std::vector<const Entity*> listedEntities(const Store& store,
                                           const ListOptions& options) {
   if (!options.type.empty()) requireKnownType(store, options.type);
-  std::vector<const Entity*> listed;
-  for (const Entity& entity : store.entities) {
-    if (isTombstone(entity) && !options.all) continue;
-    if (!options.type.empty() && entity.type != options.type) continue;
-    listed.push_back(&entity);
+  const Atom type(options.type);
+  const EntityMap& entities = store.entities;
+  constexpr size_t kPositionsPerRun = 8192;
+  std::vector<std::vector<Listed>> runs(
+      pieceCount(entities.positions(), kPositionsPerRun));
+  forEachPiece(sharedPool(), entities.positions(), kPositionsPerRun,
+               [&](size_t run, size_t first, size_t last) {
+                 for (size_t p = first; p < last; ++p) {
+                   const Entity* entity = entities.atPosition(p);
+                   if (entity == nullptr) continue;
+                   if (isTombstone(*entity) && !options.all) continue;
+                   if (!options.type.empty() && entity->type != type) continue;
+                   runs[run].push_back(listed(*entity));
+                 }
+               });
+  size_t total = 0;
+  for (const std::vector<Listed>& run : runs) total += run.size();
+  std::vector<Listed> keyed;
+  keyed.reserve(total);
+  for (std::vector<Listed>& run : runs) {
+    keyed.insert(keyed.end(), run.begin(), run.end());
+    std::vector<Listed>().swap(run);
   }
-  std::sort(listed.begin(), listed.end(),
-            [](const Entity* a, const Entity* b) { return a->id < b->id; });
-  return listed;
+  sortOnPool(sharedPool(), keyed, before);
+  std::vector<const Entity*> sorted(keyed.size());
+  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].entity;
+  return sorted;
 }
 
 namespace {
 
-// The lines into `out`, a string or a count of its bytes.
+// The lines of entities [first, last) into `out`, a count of their bytes
+// or their place in the text; every line but the list's first follows a
+// line break.
 template <typename Out>
-void writeList(const std::vector<const Entity*>& entities, Out& out) {
-  bool first = true;
-  for (const Entity* entity : entities) {
-    if (!first) out += '\n';
-    first = false;
+void writeList(const std::vector<const Entity*>& entities, size_t first,
+               size_t last, Out& out) {
+  for (size_t i = first; i < last; ++i) {
+    const Entity* entity = entities[i];
+    if (i > 0) out += '\n';
     out += entity->id;
     if (isTombstone(*entity)) {
       out += " -> ";
@@ -64,7 +118,11 @@ void writeList(const std::vector<const Entity*>& entities, Out& out) {
 std::string listText(const std::vector<const Entity*>& entities) {
   if (entities.empty()) return "no entities";
   // A line for every entity.
-  return textMadeAtItsSize([&](auto& out) { writeList(entities, out); });
+  constexpr size_t kLinesPerRun = 4096;
+  return textOfRuns(entities.size(), kLinesPerRun,
+                    [&](auto& out, size_t first, size_t last) {
+                      writeList(entities, first, last, out);
+                    });
 }
 
 }  // namespace vetkar

@@ -40,22 +40,24 @@ PathResult findPath(const Store& store, const std::string& a,
     return result;
   }
 
+  // Atoms for the ends before the graph, which knows every atom made
+  // before it; an end no relation names has no neighbours.
+  const uint32_t startNode = Atom(start).index();
+  const uint32_t targetNode = Atom(target).index();
   RelationNeighbours graph(store.relations);
-  const NodeNumbers& nodes = graph.nodes();
-  const uint32_t startNode = nodes.find(start);
-  const uint32_t targetNode = nodes.find(target);
-  if (startNode == NodeNumbers::kNone || targetNode == NodeNumbers::kNone ||
-      maxdepth <= 0)
+  if (maxdepth <= 0 || startNode >= graph.nodeCount() ||
+      targetNode >= graph.nodeCount())
     return result;
 
-  std::vector<uint8_t> visited(nodes.size(), 0);
-  // The node each was first reached from.
-  std::vector<uint32_t> reachedFrom(nodes.size(), NodeNumbers::kNone);
+  std::vector<uint8_t> visited(graph.nodeCount(), 0);
   // An empty id is no entity, so no chain passes through it.
-  const uint32_t emptyNode = nodes.find("");
-  if (emptyNode != NodeNumbers::kNone) visited[emptyNode] = 1;
+  visited[Atom().index()] = 1;
+  // The nodes in the order they were reached, and for each the place in
+  // this list of the node it was first reached from.
   std::vector<uint32_t> queue{startNode};
+  std::vector<uint32_t> reachedFrom{0};
   visited[startNode] = 1;
+  uint32_t targetFrom = 0;
   bool found = false;
   // One depth at a time: the nodes of depth d are queue[levelBegin, levelEnd).
   size_t levelBegin = 0;
@@ -70,27 +72,28 @@ PathResult findPath(const Store& store, const std::string& a,
       for (const uint32_t next : graph.of(node)) {
         if (visited[next]) continue;
         visited[next] = 1;
-        reachedFrom[next] = node;
         if (next == targetNode) {
+          targetFrom = static_cast<uint32_t>(head);
           found = true;
           break;
         }
         queue.push_back(next);
+        reachedFrom.push_back(static_cast<uint32_t>(head));
       }
     }
     levelBegin = levelEnd;
   }
   if (!found) return result;
 
-  std::vector<uint32_t> chain;
-  for (uint32_t node = targetNode; node != startNode; node = reachedFrom[node])
-    chain.push_back(node);
+  std::vector<uint32_t> chain{targetNode};
+  for (uint32_t at = targetFrom; at != 0; at = reachedFrom[at])
+    chain.push_back(queue[at]);
   chain.push_back(startNode);
   std::reverse(chain.begin(), chain.end());
   // The relation each hop crossed is the first between its two ends, the
   // one the search met first.
   const std::vector<Crossing> crossings =
-      firstCrossings(store.relations, nodes, chain);
+      firstCrossings(store.relations, chain);
   // The verbs are looked up only now, so an undeclared verb off the chain
   // does not matter; the first such verb from the target back is the one
   // named.
@@ -98,7 +101,8 @@ PathResult findPath(const Store& store, const std::string& a,
     const Crossing& crossing = crossings[k];
     const Relation& relation = store.relations[crossing.relation];
     const VerbDecl& verb = *lookupVerb(store.verbs, relation.verb).verb;
-    std::string from(nodes.name(chain[k])), to(nodes.name(chain[k + 1]));
+    std::string from(crossing.forward ? relation.subject : relation.object);
+    std::string to(crossing.forward ? relation.object : relation.subject);
     std::string line = hopLine(from, relation, crossing.forward, verb, to);
     result.hops.push_back(
         {std::move(from), std::move(to), &relation, crossing.forward, line});
