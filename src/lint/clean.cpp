@@ -28,6 +28,11 @@ namespace {
 // Relations handed to one task of the clean-up at a time.
 constexpr size_t kCleanPiece = 8192;
 
+// Threads that make the lines of relations.tsv: the disk takes them no
+// faster than a few threads make them, and each thread holds blocks of
+// lines, so more would only add memory and take processors from the report.
+constexpr unsigned kWriteThreads = 4;
+
 // The relations with the number of each end (see numberEveryId), kept side
 // by side as relations go.
 struct NumberedRelations {
@@ -115,48 +120,45 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
 
   // Each relates-to's least typed relation of its pair, or none.
   constexpr uint32_t kNotCovered = UINT32_MAX;
-  std::vector<uint32_t> least(relations.size(), kNotCovered);
-  forEachPiece(pool, relations.size(), kCleanPiece,
-               [&](size_t, size_t first, size_t last) {
-                 for (size_t i = first; i < last; ++i) {
-                   if (!isRelatesTo[i]) continue;
-                   auto begin = typed.begin() + start[low(i)],
-                        end = typed.begin() + start[low(i) + 1];
-                   uint32_t h = high(i);
-                   auto found = std::lower_bound(
-                       begin, end, h,
-                       [](const Typed& t, uint32_t h) { return t.high < h; });
-                   if (found != end && found->high == h)
-                     least[i] = found->position;
-                 }
-               });
-
+  auto leastOf = [&](size_t i) {
+    auto begin = typed.begin() + start[low(i)],
+         end = typed.begin() + start[low(i) + 1];
+    uint32_t h = high(i);
+    auto found = std::lower_bound(
+        begin, end, h, [](const Typed& t, uint32_t h) { return t.high < h; });
+    return found != end && found->high == h ? found->position : kNotCovered;
+  };
   // The lines name triples alone, which no note changes, so they are made
   // on every thread; the notes are then appended in list order.
+  struct Noted {
+    uint32_t from, onto;
+  };
   size_t pieces = pieceCount(relations.size(), kCleanPiece);
   std::vector<std::vector<std::string>> pieceLines(pieces);
-  std::vector<std::vector<uint32_t>> pieceNoted(pieces);
-  forEachPiece(pool, relations.size(), kCleanPiece,
-               [&](size_t piece, size_t first, size_t last) {
-                 for (size_t i = first; i < last; ++i) {
-                   if (least[i] == kNotCovered) continue;
-                   const Relation& r = relations[i];
-                   removed[i] = 1;
-                   std::string line = "removed relation " + relationText(r) +
-                                      noteSuffix(r.note) +
-                                      " (pair already linked by a typed verb)";
-                   if (!r.note.empty()) {
-                     line += "; note appended to " +
-                             relationText(relations[least[i]]);
-                     pieceNoted[piece].push_back(static_cast<uint32_t>(i));
-                   }
-                   pieceLines[piece].push_back(std::move(line));
-                 }
-               });
+  std::vector<std::vector<Noted>> pieceNoted(pieces);
+  forEachPiece(
+      pool, relations.size(), kCleanPiece,
+      [&](size_t piece, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+          if (!isRelatesTo[i]) continue;
+          uint32_t least = leastOf(i);
+          if (least == kNotCovered) continue;
+          const Relation& r = relations[i];
+          removed[i] = 1;
+          std::string line = "removed relation " + relationText(r) +
+                             noteSuffix(r.note) +
+                             " (pair already linked by a typed verb)";
+          if (!r.note.empty()) {
+            line += "; note appended to " + relationText(relations[least]);
+            pieceNoted[piece].push_back({static_cast<uint32_t>(i), least});
+          }
+          pieceLines[piece].push_back(std::move(line));
+        }
+      });
   for (size_t piece = 0; piece < pieces; ++piece) {
-    for (uint32_t i : pieceNoted[piece]) {
-      Relation& kept = relations[least[i]];
-      const Atom note = relations[i].note;
+    for (const Noted& noted : pieceNoted[piece]) {
+      Relation& kept = relations[noted.onto];
+      const Atom note = relations[noted.from].note;
       kept.note = kept.note.empty() ? note : kept.note + " | " + note;
     }
     for (std::string& line : pieceLines[piece])
@@ -492,7 +494,8 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
     change.writeInPiecesMeanwhile(
         platform::joinPath(store.dir, "relations.tsv"),
         [&relations = store.relations](const platform::AppendBytes& append) {
-          writeRelationLines(relations, append);
+          writeRelationLines(relations, append,
+                             std::min(loadingThreads(), kWriteThreads));
         });
   }
   // The save sorts the list and folds identical triples, so the ends no
