@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "core/chunks.h"
 
@@ -215,6 +216,156 @@ std::vector<Crossing> firstCrossings(const std::vector<Relation>& relations,
     }
   }
   return crossings;
+}
+
+namespace {
+
+// The breadth-first walk over a graph of every relation, one node at a time.
+std::vector<uint32_t> chainByNeighbours(const std::vector<Relation>& relations,
+                                        uint32_t start, uint32_t target,
+                                        int64_t maxdepth) {
+  RelationNeighbours graph(relations);
+  if (start >= graph.nodeCount() || target >= graph.nodeCount()) return {};
+  std::vector<uint8_t> visited(graph.nodeCount(), 0);
+  visited[Atom().index()] = 1;
+  // The nodes in the order they were reached, and for each the place in
+  // this list of the node it was first reached from.
+  std::vector<uint32_t> queue{start};
+  std::vector<uint32_t> reachedFrom{0};
+  visited[start] = 1;
+  uint32_t targetFrom = 0;
+  bool found = false;
+  // One depth at a time: the nodes of depth d are queue[levelBegin, levelEnd).
+  size_t levelBegin = 0;
+  for (int64_t depth = 0; depth < maxdepth && !found; ++depth) {
+    const size_t levelEnd = queue.size();
+    if (levelBegin == levelEnd) break;
+    for (size_t head = levelBegin; head < levelEnd && !found; ++head) {
+      for (const uint32_t next : graph.of(queue[head])) {
+        if (visited[next]) continue;
+        visited[next] = 1;
+        if (next == target) {
+          targetFrom = static_cast<uint32_t>(head);
+          found = true;
+          break;
+        }
+        queue.push_back(next);
+        reachedFrom.push_back(static_cast<uint32_t>(head));
+      }
+    }
+    levelBegin = levelEnd;
+  }
+  if (!found) return {};
+  std::vector<uint32_t> chain{target};
+  for (uint32_t at = targetFrom; at != 0; at = reachedFrom[at])
+    chain.push_back(queue[at]);
+  chain.push_back(start);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+bool hasBit(const std::vector<uint64_t>& bits, uint32_t n) {
+  return (bits[n / 64] >> (n % 64) & 1) != 0;
+}
+
+void setBit(std::vector<uint64_t>& bits, uint32_t n) {
+  bits[n / 64] |= uint64_t{1} << (n % 64);
+}
+
+}  // namespace
+
+std::vector<uint32_t> shortestChain(const std::vector<Relation>& relations,
+                                    uint32_t start, uint32_t target,
+                                    int64_t maxdepth, size_t scannedLevels,
+                                    size_t runSize) {
+  // A node of depth d + 1 is reached first from the node of depth d that
+  // comes first in the walk's order and has it for a neighbour, through the
+  // first relation between the two; and the nodes of depth d + 1 come in
+  // the order of those (place of the node reached from, relation). So one
+  // scan of the relations finds every unreached node beside depth d and
+  // the least such pair for it, whatever order the runs of the scan take,
+  // without a graph to walk: a few scans cost less than building one.
+  const size_t count = Atom::count();
+  const size_t words = (count + 63) / 64;
+  std::vector<uint64_t> reached(words, 0), frontier(words, 0);
+  // For a reached node, its place in the walk's order; for an unreached
+  // one beside the frontier, one more than the least (place, relation) seen
+  // so far, 0 while none is.
+  std::vector<uint64_t> least(count, 0);
+  std::vector<uint32_t> order{start};
+  std::vector<uint32_t> reachedFrom{0};  // place in `order`, per place
+  setBit(reached, Atom().index());
+  setBit(reached, start);
+  setBit(frontier, start);
+  least[start] = 0;
+  size_t levelBegin = 0;
+  const size_t runs = pieceCount(relations.size(), runSize);
+  std::vector<std::vector<uint32_t>> touched(runs);
+  std::vector<uint64_t> claimed(words, 0);  // beside the frontier this scan
+  for (int64_t depth = 0; depth < maxdepth; ++depth) {
+    if (levelBegin == order.size()) return {};
+    if (static_cast<size_t>(depth) >= scannedLevels)
+      return chainByNeighbours(relations, start, target, maxdepth);
+    forEachPiece(sharedPool(), relations.size(), runSize,
+                 [&](size_t run, size_t first, size_t last) {
+                   std::vector<uint32_t>& mine = touched[run];
+                   auto offer = [&](uint32_t from, uint32_t to,
+                                    size_t relation) {
+                     if (hasBit(reached, to)) return;
+                     const uint64_t pair = (least[from] << 32 | relation) + 1;
+                     std::atomic_ref<uint64_t> best(least[to]);
+                     uint64_t seen = best.load(std::memory_order_relaxed);
+                     while ((seen == 0 || pair < seen) &&
+                            !best.compare_exchange_weak(
+                                seen, pair, std::memory_order_relaxed)) {
+                     }
+                     const uint64_t bit = uint64_t{1} << (to % 64);
+                     if ((std::atomic_ref<uint64_t>(claimed[to / 64])
+                              .fetch_or(bit, std::memory_order_relaxed) &
+                          bit) == 0)
+                       mine.push_back(to);
+                   };
+                   for (size_t i = first; i < last; ++i) {
+                     const uint32_t subject = relations[i].subject.index();
+                     const uint32_t object = relations[i].object.index();
+                     if (subject == object) continue;
+                     if (hasBit(frontier, subject)) offer(subject, object, i);
+                     if (hasBit(frontier, object)) offer(object, subject, i);
+                   }
+                 });
+    std::vector<std::pair<uint64_t, uint32_t>> level;  // (pair, node)
+    for (std::vector<uint32_t>& mine : touched) {
+      for (uint32_t node : mine) {
+        level.push_back({least[node] - 1, node});
+        claimed[node / 64] = 0;
+      }
+      mine.clear();
+    }
+    sortOnPool(sharedPool(), level,
+               [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = levelBegin; k < order.size(); ++k)
+      frontier[order[k] / 64] = 0;
+    levelBegin = order.size();
+    bool found = false;
+    for (const auto& [pair, node] : level) {
+      least[node] = order.size();
+      setBit(reached, node);
+      setBit(frontier, node);
+      order.push_back(node);
+      reachedFrom.push_back(static_cast<uint32_t>(pair >> 32));
+      found = found || node == target;
+    }
+    if (!found) continue;
+    std::vector<uint32_t> chain;
+    size_t at = order.size();
+    while (order[--at] != target) {
+    }
+    for (; at != 0; at = reachedFrom[at]) chain.push_back(order[at]);
+    chain.push_back(start);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+  }
+  return {};
 }
 
 bool graphReaches(const RelationGraph& graph, uint32_t start, uint32_t target) {
