@@ -300,8 +300,11 @@ std::vector<uint32_t> shortestChain(const std::vector<Relation>& relations,
   least[start] = 0;
   size_t levelBegin = 0;
   const size_t runs = pieceCount(relations.size(), runSize);
+  // The nodes each run of a scan reached first, each in one run only.
   std::vector<std::vector<uint32_t>> touched(runs);
-  std::vector<uint64_t> claimed(words, 0);  // beside the frontier this scan
+  std::vector<size_t> touchedBefore(runs + 1);
+  std::vector<std::pair<uint64_t, uint32_t>> level, sorted;  // (pair, node)
+  std::vector<uint32_t> children;
   for (int64_t depth = 0; depth < maxdepth; ++depth) {
     if (levelBegin == order.size()) return {};
     if (static_cast<size_t>(depth) >= scannedLevels)
@@ -315,15 +318,14 @@ std::vector<uint32_t> shortestChain(const std::vector<Relation>& relations,
                      const uint64_t pair = (least[from] << 32 | relation) + 1;
                      std::atomic_ref<uint64_t> best(least[to]);
                      uint64_t seen = best.load(std::memory_order_relaxed);
-                     while ((seen == 0 || pair < seen) &&
-                            !best.compare_exchange_weak(
-                                seen, pair, std::memory_order_relaxed)) {
+                     while (seen == 0 || pair < seen) {
+                       if (!best.compare_exchange_weak(
+                               seen, pair, std::memory_order_relaxed))
+                         continue;
+                       // The run that set the first pair tells of the node.
+                       if (seen == 0) mine.push_back(to);
+                       return;
                      }
-                     const uint64_t bit = uint64_t{1} << (to % 64);
-                     if ((std::atomic_ref<uint64_t>(claimed[to / 64])
-                              .fetch_or(bit, std::memory_order_relaxed) &
-                          bit) == 0)
-                       mine.push_back(to);
                    };
                    for (size_t i = first; i < last; ++i) {
                      const uint32_t subject = relations[i].subject.index();
@@ -333,29 +335,51 @@ std::vector<uint32_t> shortestChain(const std::vector<Relation>& relations,
                      if (hasBit(frontier, object)) offer(object, subject, i);
                    }
                  });
-    std::vector<std::pair<uint64_t, uint32_t>> level;  // (pair, node)
-    for (std::vector<uint32_t>& mine : touched) {
-      for (uint32_t node : mine) {
-        level.push_back({least[node] - 1, node});
-        claimed[node / 64] = 0;
-      }
-      mine.clear();
+    for (size_t run = 0; run < runs; ++run)
+      touchedBefore[run + 1] = touchedBefore[run] + touched[run].size();
+    level.resize(touchedBefore[runs]);
+    // The pairs are final once the scan is over.
+    forEachPiece(sharedPool(), runs, 1, [&](size_t run, size_t, size_t) {
+      std::pair<uint64_t, uint32_t>* out = level.data() + touchedBefore[run];
+      for (uint32_t node : touched[run]) *out++ = {least[node] - 1, node};
+      touched[run].clear();
+    });
+    // In the walk's order: by the place of the node reached from, a place
+    // of this depth, then by relation, which the few reached from one node
+    // are sorted by.
+    const size_t levelEnd = order.size();
+    children.assign(levelEnd - levelBegin + 1, 0);
+    for (const auto& [pair, node] : level)
+      ++children[(pair >> 32) - levelBegin + 1];
+    for (size_t k = 1; k < children.size(); ++k) children[k] += children[k - 1];
+    sorted.resize(level.size());
+    for (const auto& one : level)
+      sorted[children[(one.first >> 32) - levelBegin]++] = one;
+    for (size_t k = 0, first = 0; k + 1 < children.size(); ++k) {
+      std::sort(sorted.begin() + first, sorted.begin() + children[k]);
+      first = children[k];
     }
-    sortOnPool(sharedPool(), level,
-               [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t k = levelBegin; k < order.size(); ++k)
-      frontier[order[k] / 64] = 0;
-    levelBegin = order.size();
-    bool found = false;
-    for (const auto& [pair, node] : level) {
-      least[node] = order.size();
-      setBit(reached, node);
-      setBit(frontier, node);
-      order.push_back(node);
-      reachedFrom.push_back(static_cast<uint32_t>(pair >> 32));
-      found = found || node == target;
-    }
-    if (!found) continue;
+    for (size_t k = levelBegin; k < levelEnd; ++k) frontier[order[k] / 64] = 0;
+    levelBegin = levelEnd;
+    order.resize(levelEnd + sorted.size());
+    reachedFrom.resize(order.size());
+    constexpr size_t kNodesPerRun = 8192;
+    forEachPiece(sharedPool(), sorted.size(), kNodesPerRun,
+                 [&](size_t, size_t first, size_t last) {
+                   for (size_t k = first; k < last; ++k) {
+                     const auto [pair, node] = sorted[k];
+                     const uint64_t bit = uint64_t{1} << (node % 64);
+                     std::atomic_ref<uint64_t>(reached[node / 64])
+                         .fetch_or(bit, std::memory_order_relaxed);
+                     std::atomic_ref<uint64_t>(frontier[node / 64])
+                         .fetch_or(bit, std::memory_order_relaxed);
+                     least[node] = levelEnd + k;
+                     order[levelEnd + k] = node;
+                     reachedFrom[levelEnd + k] =
+                         static_cast<uint32_t>(pair >> 32);
+                   }
+                 });
+    if (!hasBit(reached, target)) continue;
     std::vector<uint32_t> chain;
     size_t at = order.size();
     while (order[--at] != target) {

@@ -163,7 +163,7 @@ std::vector<Crossing> firstCrossings(const std::vector<Relation>& relations,
 std::vector<uint32_t> shortestChain(const std::vector<Relation>& relations,
                                     uint32_t start, uint32_t target,
                                     int64_t maxdepth, size_t scannedLevels = 16,
-                                    size_t runSize = 65536);
+                                    size_t runSize = 16384);
 
 // Whether `target` can be reached from `start` following relations from
 // subject to object. A node always reaches itself; kNoNode reaches nothing.

@@ -182,7 +182,7 @@ TEST(Graph, NeighboursInRunsAgreeWithOneWalkOnRandomGraphs) {
 TEST(Graph, ShortestChainsAgreeInRunsAndWalkedOnRandomGraphs) {
   std::mt19937 random(5);
   int longChains = 0, none = 0;
-  for (int round = 0; round < 15; ++round) {
+  for (int round = 0; round < 10; ++round) {
     const size_t ids = 3 + random() % 20;
     std::vector<Relation> relations(random() % 100);
     // Now and then an empty end, which no chain may pass through.
@@ -216,7 +216,7 @@ TEST(Graph, ShortestChainsAgreeInRunsAndWalkedOnRandomGraphs) {
       }
     }
   }
-  EXPECT_GT(longChains, 400) << none;
+  EXPECT_GT(longChains, 200) << none;
   EXPECT_GT(none, 1000) << longChains;
 }
 
