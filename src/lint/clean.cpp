@@ -28,6 +28,11 @@ namespace {
 // Relations handed to one task of the clean-up at a time.
 constexpr size_t kCleanPiece = 8192;
 
+// Threads that make the lines of relations.tsv: the disk takes them no
+// faster than a few threads make them, and each thread holds blocks of
+// lines, so more would only add memory and take processors from the report.
+constexpr unsigned kWriteThreads = 4;
+
 // The relations with the number of each end (see numberEveryId), kept side
 // by side as relations go.
 struct NumberedRelations {
@@ -57,8 +62,10 @@ void removeMarked(NumberedRelations& list, const std::vector<uint8_t>& marked) {
 // A generic relates-to adds nothing once another verb links the same two
 // entities; its note is kept on the least typed relation of the pair so that
 // the choice does not depend on the order of the file.
+// Marks in `removed` what it removes.
 void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
-                          std::vector<std::string>& lines, WorkerPool& pool) {
+                          std::vector<std::string>& lines,
+                          std::vector<uint8_t>& removed, WorkerPool& pool) {
   std::vector<Relation>& relations = list.relations;
   const RelationEnds& ends = list.ends;
   // The typed relations grouped by the lower number of their pair (a
@@ -111,40 +118,52 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
                   before);
   });
 
+  // Each relates-to's least typed relation of its pair, or none.
   constexpr uint32_t kNotCovered = UINT32_MAX;
-  std::vector<uint32_t> least(relations.size(), kNotCovered);
-  forEachPiece(pool, relations.size(), kCleanPiece,
-               [&](size_t, size_t first, size_t last) {
-                 for (size_t i = first; i < last; ++i) {
-                   if (!isRelatesTo[i]) continue;
-                   auto begin = typed.begin() + start[low(i)],
-                        end = typed.begin() + start[low(i) + 1];
-                   uint32_t h = high(i);
-                   auto found = std::lower_bound(
-                       begin, end, h,
-                       [](const Typed& t, uint32_t h) { return t.high < h; });
-                   if (found != end && found->high == h)
-                     least[i] = found->position;
-                 }
-               });
-
-  std::vector<uint8_t> covered(relations.size(), 0);
-  bool any = false;
-  for (uint32_t i = 0; i < relations.size(); ++i) {
-    if (least[i] == kNotCovered) continue;
-    const Relation& r = relations[i];
-    covered[i] = any = true;
-    Relation& kept = relations[least[i]];
-    std::string line = "removed relation " + relationText(r) +
-                       noteSuffix(r.note) +
-                       " (pair already linked by a typed verb)";
-    if (!r.note.empty()) {
-      kept.note = kept.note.empty() ? r.note : kept.note + " | " + r.note;
-      line += "; note appended to " + relationText(kept);
+  auto leastOf = [&](size_t i) {
+    auto begin = typed.begin() + start[low(i)],
+         end = typed.begin() + start[low(i) + 1];
+    uint32_t h = high(i);
+    auto found = std::lower_bound(
+        begin, end, h, [](const Typed& t, uint32_t h) { return t.high < h; });
+    return found != end && found->high == h ? found->position : kNotCovered;
+  };
+  // The lines name triples alone, which no note changes, so they are made
+  // on every thread; the notes are then appended in list order.
+  struct Noted {
+    uint32_t from, onto;
+  };
+  size_t pieces = pieceCount(relations.size(), kCleanPiece);
+  std::vector<std::vector<std::string>> pieceLines(pieces);
+  std::vector<std::vector<Noted>> pieceNoted(pieces);
+  forEachPiece(
+      pool, relations.size(), kCleanPiece,
+      [&](size_t piece, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+          if (!isRelatesTo[i]) continue;
+          uint32_t least = leastOf(i);
+          if (least == kNotCovered) continue;
+          const Relation& r = relations[i];
+          removed[i] = 1;
+          std::string line = "removed relation " + relationText(r) +
+                             noteSuffix(r.note) +
+                             " (pair already linked by a typed verb)";
+          if (!r.note.empty()) {
+            line += "; note appended to " + relationText(relations[least]);
+            pieceNoted[piece].push_back({static_cast<uint32_t>(i), least});
+          }
+          pieceLines[piece].push_back(std::move(line));
+        }
+      });
+  for (size_t piece = 0; piece < pieces; ++piece) {
+    for (const Noted& noted : pieceNoted[piece]) {
+      Relation& kept = relations[noted.onto];
+      const Atom note = relations[noted.from].note;
+      kept.note = kept.note.empty() ? note : kept.note + " | " + note;
     }
-    lines.push_back(std::move(line));
+    for (std::string& line : pieceLines[piece])
+      lines.push_back(std::move(line));
   }
-  if (any) removeMarked(list, covered);
 }
 
 // Transitive reduction of part-of, one relation at a time in list order: each
@@ -161,8 +180,11 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
 // root and the longest path up from a leaf). Only a relation touching a
 // hand-made cycle, whose fate can depend on the order, is judged at its turn
 // by a search over the relations still present.
-void dropImpliedPartOf(NumberedRelations& list,
-                       std::vector<std::string>& lines) {
+//
+// Marks in `removed` what it removes; a relation marked there already is no
+// part-of relation.
+void dropImpliedPartOf(NumberedRelations& list, std::vector<std::string>& lines,
+                       std::vector<uint8_t>& removed, WorkerPool& pool) {
   std::vector<Relation>& relations = list.relations;
   const Atom partOf = kPartOf;
   auto isPartOf = [partOf](const Relation& r) { return r.verb == partOf; };
@@ -176,12 +198,17 @@ void dropImpliedPartOf(NumberedRelations& list,
   for (uint32_t c : component) ++members[c];
   auto onCycle = [&](uint32_t node) { return members[component[node]] > 1; };
 
+  // A relation leads from a component to one with a smaller number, so
   // rising numbers visit every component after all it leads to.
+  // Counted out by component; within one, the order does not matter.
   std::vector<uint32_t> byComponent(nodes);
-  std::iota(byComponent.begin(), byComponent.end(), 0);
-  std::sort(
-      byComponent.begin(), byComponent.end(),
-      [&](uint32_t a, uint32_t b) { return component[a] < component[b]; });
+  {
+    std::vector<uint32_t> next(components + 1, 0);
+    for (uint32_t c : component) ++next[c + 1];
+    for (size_t c = 0; c < components; ++c) next[c + 1] += next[c];
+    for (uint32_t node = 0; node < nodes; ++node)
+      byComponent[next[component[node]]++] = node;
+  }
   std::vector<uint32_t> down(components, 0), up(components, 0);
   for (uint32_t node : byComponent)
     for (uint32_t edge : graph.outgoing(node)) {
@@ -258,27 +285,52 @@ void dropImpliedPartOf(NumberedRelations& list,
     }
   }
 
-  std::vector<uint8_t> removed(relations.size(), 0);
+  // Off every cycle each verdict stands on its own, and the lines are made
+  // on every thread.
+  bool anyAtTurn = false;
+  for (uint32_t node = 0; node < nodes && !anyAtTurn; ++node)
+    anyAtTurn = onCycle(node);
+  auto implied = [&](const Relation& r) {
+    return "removed relation " + relationText(r) + noteSuffix(r.note) +
+           " (implied by a part-of chain)";
+  };
+  if (!anyAtTurn) {
+    size_t pieces = pieceCount(relations.size(), kCleanPiece);
+    std::vector<std::vector<std::string>> pieceLines(pieces);
+    forEachPiece(pool, relations.size(), kCleanPiece,
+                 [&](size_t piece, size_t first, size_t last) {
+                   for (size_t j = first; j < last; ++j) {
+                     if (verdict[j] != kImplied || !isPartOf(relations[j]))
+                       continue;
+                     removed[j] = 1;
+                     pieceLines[piece].push_back(implied(relations[j]));
+                   }
+                 });
+    for (std::vector<std::string>& some : pieceLines)
+      for (std::string& line : some) lines.push_back(std::move(line));
+    return;
+  }
+  // Of the relations marked already, none is part-of, so the marks of the
+  // graph's edges are this pass's own.
   std::vector<uint32_t> visitedIn(nodes, 0);
   uint32_t judgement = 0;
-  bool any = false;
   for (uint32_t j = 0; j < relations.size(); ++j) {
     if (!isPartOf(relations[j])) continue;
-    bool implied = verdict[j] == kImplied;
+    bool isImplied = verdict[j] == kImplied;
     if (verdict[j] == kJudgeAtTurn) {
       uint32_t start = graph.subjectNode(j), target = graph.objectNode(j);
-      implied = start == target;
+      isImplied = start == target;
       ++judgement;
       stack.assign(1, start);
       visitedIn[start] = judgement;
-      while (!implied && !stack.empty()) {
+      while (!isImplied && !stack.empty()) {
         uint32_t current = stack.back();
         stack.pop_back();
         for (uint32_t edge : graph.outgoing(current)) {
           if (edge == j || removed[edge]) continue;
           uint32_t next = graph.objectNode(edge);
           if (next == target) {
-            implied = true;
+            isImplied = true;
             break;
           }
           if (visitedIn[next] != judgement) {
@@ -288,13 +340,10 @@ void dropImpliedPartOf(NumberedRelations& list,
         }
       }
     }
-    if (!implied) continue;
-    removed[j] = any = true;
-    const Relation& r = relations[j];
-    lines.push_back("removed relation " + relationText(r) + noteSuffix(r.note) +
-                    " (implied by a part-of chain)");
+    if (!isImplied) continue;
+    removed[j] = 1;
+    lines.push_back(implied(relations[j]));
   }
-  if (any) removeMarked(list, removed);
 }
 
 // Deleting a tombstone can leave the tombstone it redirected to unreferenced.
@@ -417,8 +466,14 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   NumberedRelations list{store.relations,
                          findEnds(index, store.relations, pool)};
   size_t ids = numberEveryId(index, store.relations, list.ends);
-  dropCoveredRelatesTo(list, ids, lines, pool);
-  dropImpliedPartOf(list, lines);
+  // The passes mark what they remove, and it goes in one sweep: the
+  // part-of relations and their order are the same with or without the
+  // relates-to relations the first pass removes.
+  std::vector<uint8_t> removedRelations(store.relations.size(), 0);
+  dropCoveredRelatesTo(list, ids, lines, removedRelations, pool);
+  dropImpliedPartOf(list, lines, removedRelations, pool);
+  if (!lines.empty()) removeMarked(list, removedRelations);
+  std::vector<uint8_t>().swap(removedRelations);
   const bool changed = store.relations.size() != before;
   // Finding the ends again after the clean-up costs as much as the first
   // time; when saving leaves the list as it is, they are carried over.
@@ -439,7 +494,8 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
     change.writeInPiecesMeanwhile(
         platform::joinPath(store.dir, "relations.tsv"),
         [&relations = store.relations](const platform::AppendBytes& append) {
-          writeRelationLines(relations, append);
+          writeRelationLines(relations, append,
+                             std::min(loadingThreads(), kWriteThreads));
         });
   }
   // The save sorts the list and folds identical triples, so the ends no

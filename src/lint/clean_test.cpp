@@ -325,6 +325,77 @@ TEST_F(CleanTest, PartOfReductionAgreesWithTheSlowPassOnLargerGraphs) {
   EXPECT_GT(cyclic, 50u);
 }
 
+// Enough relations that the work is shared out in many pieces: the removals,
+// their lines and the notes carried onto a typed relation must come out in
+// list order whichever piece found them, from a saved list and from a
+// shuffled one whose twins lie far apart.
+TEST_F(CleanTest, ListsOfManyPiecesAgreeWithTheSlowPasses) {
+  struct Case {
+    std::string name;
+    bool shuffled;
+  };
+  const std::vector<Case> cases = {{"saved order", false}, {"shuffled", true}};
+  for (const Case& c : cases) {
+    std::mt19937 random(c.shuffled ? 7 : 3);
+    auto id = [](size_t n) { return "e" + std::to_string(n); };
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < 30000; ++k) {
+      size_t a = random() % 2000, b = random() % 2000;
+      if (a != b)
+        lines.push_back(
+            id(a) + (k % 2 ? "	uses	" : "	depends-on	") + id(b));
+    }
+    // Pairs a typed relation links, some twice, with notes to carry.
+    for (size_t k = 0; k < 40; ++k) {
+      std::string pair = id(k) + "	relates-to	" + id(k + 3000);
+      lines.push_back(id(k + 3000) + "	uses	" + id(k));
+      lines.push_back(pair + (k % 3 ? "	note " + std::to_string(k) : ""));
+      if (c.shuffled && k % 2) lines.push_back(pair + "	later note");
+    }
+    // A chain with shortcuts along it.
+    for (size_t n = 1; n < 60; ++n) {
+      lines.push_back(id(4000 + n) + "	part-of	" + id(4000 + n - 1));
+      if (n >= 2 && n % 4 == 0)
+        lines.push_back(id(4000 + n) + "	part-of	" + id(4000 + n - 2) +
+                        "	shortcut " + std::to_string(n));
+    }
+    if (c.shuffled) {
+      std::shuffle(lines.begin(), lines.end(), random);
+    } else {
+      // A saved list holds each triple once, in byte order of its fields.
+      std::sort(lines.begin(), lines.end());
+      std::vector<std::string> once;
+      auto triple = [](const std::string& line) {
+        size_t second = line.find('\t', line.find('\t') + 1);
+        return line.substr(0, line.find('\t', second + 1));
+      };
+      for (const std::string& line : lines)
+        if (once.empty() || triple(once.back()) != triple(line))
+          once.push_back(line);
+      lines = once;
+    }
+    std::string relations;
+    for (const std::string& line : lines) relations += line + "\n";
+    std::string fastDir = makeDir("fast-" + std::to_string(c.shuffled));
+    std::string slowDir = makeDir("slow-" + std::to_string(c.shuffled));
+    write(fs::path(fastDir) / "relations.tsv", relations);
+    write(fs::path(slowDir) / "relations.tsv", relations);
+    Store fast = loadStore(fastDir);
+    Store slow = loadStore(slowDir);
+    std::string fastText = lintClean(fast);
+    std::string slowText = slowClean(slow);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fastText, slowText);
+    EXPECT_EQ(fast.relations, slow.relations);
+    EXPECT_EQ(read(fs::path(fastDir) / "relations.tsv"),
+              read(fs::path(slowDir) / "relations.tsv"));
+    // The cases the table is for did come up.
+    EXPECT_NE(fastText.find("(implied by a part-of chain)"), std::string::npos);
+    EXPECT_NE(fastText.find("; note appended to"), std::string::npos);
+    EXPECT_EQ(fastText.find("later note") != std::string::npos, c.shuffled);
+  }
+}
+
 TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {
   std::string dir = makeDir("mem");
   write(fs::path(dir) / "entities" / "old.md",

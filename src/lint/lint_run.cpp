@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/chunks.h"
-#include "core/text.h"
 #include "core/worker_pool.h"
 #include "lint/clean.h"
 #include "lint/entity_index.h"
@@ -49,12 +48,19 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
 }
 
 std::string formatLintRun(const LintRun& run) {
-  std::vector<std::string> pieces;
-  if (run.cleaned) pieces.push_back(formatCleanChanges(run.changes));
-  pieces.push_back(run.report.text);
-  if (run.suggested)
-    pieces.push_back("suggestions:\n" + formatSuggestions(run.suggestions));
-  return join(pieces, "\n");
+  // Made in one text, not joined from copies: a clean-up of a large memory
+  // says thousands of lines.
+  std::string text;
+  if (run.cleaned) {
+    text = formatCleanChanges(run.changes);
+    text += '\n';
+  }
+  text += run.report.text;
+  if (run.suggested) {
+    text += "\nsuggestions:\n";
+    text += formatSuggestions(run.suggestions);
+  }
+  return text;
 }
 
 }  // namespace vetkar

@@ -155,9 +155,9 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
   // Each piece of the list keeps its own findings; joined in piece order
   // they are in list order, as one pass would give them.
   const std::vector<Relation>& relations = store.relations;
-  std::vector<uint8_t> duplicate =
-      savedOrder ? std::vector<uint8_t>(relations.size(), 0)
-                 : laterDuplicates(relations, pool);
+  // A list in saved order has none, and needs no mark for each relation.
+  const std::vector<uint8_t> duplicate =
+      savedOrder ? std::vector<uint8_t>() : laterDuplicates(relations, pool);
   size_t pieces = pieceCount(relations.size(), kReportPiece);
   std::vector<std::vector<LintFinding>> pieceErrors(pieces),
       pieceWarnings(pieces);
@@ -210,7 +210,8 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
           checkEnd(r.subject, subject);
           checkEnd(r.object, object);
           if (r.subject == r.object) error("self relation: " + relationText(r));
-          if (duplicate[i]) error("duplicate relation: " + relationText(r));
+          if (!duplicate.empty() && duplicate[i])
+            error("duplicate relation: " + relationText(r));
           if (verb == nullptr) continue;
           // Only a symmetric verb has an order to keep, and only then are
           // the ids' bytes read.

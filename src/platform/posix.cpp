@@ -213,7 +213,22 @@ void writeNewFileSyncedInPieces(
              0666));
   if (file.fd < 0) raise(path, errno);
   try {
-    produce([&](std::string_view piece) { writeAll(file.fd, piece, path); });
+    // A large file is handed to the disk while the rest of it is still
+    // being made, so the flush at the end waits for its last part alone.
+    constexpr off_t kWritebackStep = off_t{4} << 20;
+    off_t written = 0, handedOn = 0;
+    produce([&](std::string_view piece) {
+      writeAll(file.fd, piece, path);
+      written += static_cast<off_t>(piece.size());
+#ifdef __linux__
+      if (written - handedOn >= kWritebackStep) {
+        // Only a start: the fsync below is what makes the file durable.
+        ::sync_file_range(file.fd, handedOn, written - handedOn,
+                          SYNC_FILE_RANGE_WRITE);
+        handedOn = written;
+      }
+#endif
+    });
     if (::fsync(file.fd) != 0) raise(path, errno);
     int descriptor = file.fd;
     file.fd = -1;
