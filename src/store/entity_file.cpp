@@ -1,5 +1,8 @@
 #include "store/entity_file.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/error.h"
@@ -50,13 +53,26 @@ std::string_view lineAt(std::string_view text, size_t at, size_t& next) {
   return text.substr(at, end - at);
 }
 
+// trim, for the pieces of a front-matter line: nearly all have nothing to
+// trim but the one space that follows the colon, and their ends tell so
+// without a call.
+inline std::string_view trimmed(std::string_view text) {
+  size_t from = !text.empty() && text.front() == ' ' ? 1 : 0;
+  if (from < text.size() && !isSpace(text[from]) && !isSpace(text.back()))
+    return text.substr(from);
+  return trim(text);
+}
+
 enum class Field { id, type, label, created, redirect, aliases, other };
 
 // The field a front-matter key names, in any case; told apart by length
 // first, since every line asks.
 Field fieldOf(std::string_view key) {
+  // Files written by vetkar spell the keys in lower case: one comparison of
+  // a known length before the one that ignores case.
   auto is = [&](std::string_view name, Field field) {
-    return equalIgnoringAsciiCase(key, name) ? field : Field::other;
+    return key == name || equalIgnoringAsciiCase(key, name) ? field
+                                                            : Field::other;
   };
   switch (key.size()) {
     case 2:
@@ -75,23 +91,35 @@ Field fieldOf(std::string_view key) {
   }
 }
 
-// The handful of types and the few hundred dates of a directory come back
-// file after file: each thread remembers the atom last made for each of a
-// few hundred small hashes, so most are found without taking the lock of
-// the table's shard, which every thread would take for the same type.
+// The handful of types and the thousand or so dates of a directory come
+// back file after file: each thread remembers the atom last made for each
+// of a few thousand small hashes, so most are found without taking the lock
+// of the table's shard, which every thread would take for the same type.
+// The slots outnumber the dates of a few years, which would otherwise push
+// each other out.
 Atom repeatedAtom(std::string_view text) {
-  constexpr size_t kRemembered = 512;
-  thread_local Atom remembered[kRemembered];
-  size_t hash = text.size();
-  for (char c : text) hash = hash * 31 + static_cast<unsigned char>(c);
-  Atom& atom = remembered[hash & (kRemembered - 1)];
+  constexpr unsigned kSlotBits = 12;
+  thread_local Atom remembered[size_t{1} << kSlotBits];
+  // A date or a type is read whole in one or two words.
+  uint64_t hash = text.size();
+  if (text.size() >= 8) {
+    uint64_t first = 0, last = 0;
+    std::memcpy(&first, text.data(), 8);
+    std::memcpy(&last, text.data() + text.size() - 8, 8);
+    hash ^= first * 0x9E3779B97F4A7C15ULL;
+    hash ^= std::rotl(last, 29);
+  } else {
+    for (char c : text) hash = hash * 31 + static_cast<unsigned char>(c);
+  }
+  hash *= 0x9E3779B97F4A7C15ULL;
+  Atom& atom = remembered[hash >> (64 - kSlotBits)];
   if (atom.view() != text) atom = Atom(text);
   return atom;
 }
 
 Entity parseNormalized(std::string_view text, std::string_view stem) {
   size_t next = 0;
-  if (trim(lineAt(text, 0, next)) != "---") fail("missing front-matter");
+  if (trimmed(lineAt(text, 0, next)) != "---") fail("missing front-matter");
   // One pass finds the closing line and reads the fields before it; a bad
   // line is only told once the closing line is known to exist.
   Entity entity;
@@ -101,7 +129,7 @@ Entity parseNormalized(std::string_view text, std::string_view stem) {
   for (size_t at = next;; at = next) {
     if (at > text.size()) fail("unterminated front-matter");
     std::string_view line = lineAt(text, at, next);
-    if (trim(line) == "---") {
+    if (trimmed(line) == "---") {
       afterClosing = next;
       break;
     }
@@ -113,8 +141,8 @@ Entity parseNormalized(std::string_view text, std::string_view stem) {
       badLine = line;
       continue;
     }
-    std::string_view key = trim(line.substr(0, colon));
-    std::string_view value = trim(line.substr(colon + 1));
+    std::string_view key = trimmed(line.substr(0, colon));
+    std::string_view value = trimmed(line.substr(colon + 1));
     switch (fieldOf(key)) {
       case Field::id:
         entity.id = value;

@@ -149,6 +149,57 @@ TEST(EntityFile, CrLfReadsAsLf) {
             "a|t|a|||stem||x\ry");
 }
 
+TEST(EntityFile, FieldsAreTrimmedWhateverTheSpacing) {
+  struct Case {
+    const char* typeLine;
+    const char* type;
+  } cases[] = {
+      {"type: t", "t"},
+      {"type:t", "t"},
+      {"type:  t", "t"},
+      {"type: t ", "t"},
+      {"type:\tt\t", "t"},
+      {" type : t", "t"},
+      {"type: \tt", "t"},
+      {"type:\t t \t", "t"},
+      {"type: a b", "a b"},
+      {"TYPE: concept", "concept"},
+      {"type:   longer type  ", "longer type"},
+      {"type: \v\fx\r", "x"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parsed("---\nid: a\n" + std::string(c.typeLine) + "\n---\n"),
+              "a|" + std::string(c.type) + "|a|||stem||")
+        << c.typeLine;
+  // The closing line, with spaces about it or not.
+  for (const char* closing : {"---", " ---", "--- ", "\t---\t", " \v--- "})
+    EXPECT_EQ(parsed("---\nid: a\ntype: t\n" + std::string(closing) + "\nb"),
+              "a|t|a|||stem||b")
+        << closing;
+}
+
+// Types and dates come back from file to file and are remembered between
+// parses: more of them than are remembered, each file twice, must still
+// give every file its own.
+TEST(EntityFile, ManyDatesAndTypesEachKeepTheirOwn) {
+  auto fields = [](int i) {
+    std::string date = std::to_string(2000 + i % 30) + "-" +
+                       std::to_string(10 + i / 30 % 12) + "-" +
+                       std::to_string(10 + i / 360);
+    std::string type = i % 3 == 0 ? "t" + std::to_string(i % 97)
+                                  : "a-longer-type-" + std::to_string(i % 89);
+    return std::make_pair(date, type);
+  };
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 6000; ++i) {
+      auto [date, type] = fields(i);
+      Entity e = parseEntity(
+          "---\nid: e\ntype: " + type + "\ncreated: " + date + "\n---\n", "e");
+      ASSERT_EQ(e.created, date) << i;
+      ASSERT_EQ(e.type, type) << i;
+    }
+}
+
 TEST(EntityFile, EmptyLabelBecomesTheId) {
   EXPECT_EQ(parseEntity("---\nid: a\ntype: t\nlabel:\n---", "a").label, "a");
 }
