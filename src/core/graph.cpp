@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "core/chunks.h"
 
@@ -215,6 +216,180 @@ std::vector<Crossing> firstCrossings(const std::vector<Relation>& relations,
     }
   }
   return crossings;
+}
+
+namespace {
+
+// The breadth-first walk over a graph of every relation, one node at a time.
+std::vector<uint32_t> chainByNeighbours(const std::vector<Relation>& relations,
+                                        uint32_t start, uint32_t target,
+                                        int64_t maxdepth) {
+  RelationNeighbours graph(relations);
+  if (start >= graph.nodeCount() || target >= graph.nodeCount()) return {};
+  std::vector<uint8_t> visited(graph.nodeCount(), 0);
+  visited[Atom().index()] = 1;
+  // The nodes in the order they were reached, and for each the place in
+  // this list of the node it was first reached from.
+  std::vector<uint32_t> queue{start};
+  std::vector<uint32_t> reachedFrom{0};
+  visited[start] = 1;
+  uint32_t targetFrom = 0;
+  bool found = false;
+  // One depth at a time: the nodes of depth d are queue[levelBegin, levelEnd).
+  size_t levelBegin = 0;
+  for (int64_t depth = 0; depth < maxdepth && !found; ++depth) {
+    const size_t levelEnd = queue.size();
+    if (levelBegin == levelEnd) break;
+    for (size_t head = levelBegin; head < levelEnd && !found; ++head) {
+      for (const uint32_t next : graph.of(queue[head])) {
+        if (visited[next]) continue;
+        visited[next] = 1;
+        if (next == target) {
+          targetFrom = static_cast<uint32_t>(head);
+          found = true;
+          break;
+        }
+        queue.push_back(next);
+        reachedFrom.push_back(static_cast<uint32_t>(head));
+      }
+    }
+    levelBegin = levelEnd;
+  }
+  if (!found) return {};
+  std::vector<uint32_t> chain{target};
+  for (uint32_t at = targetFrom; at != 0; at = reachedFrom[at])
+    chain.push_back(queue[at]);
+  chain.push_back(start);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+bool hasBit(const std::vector<uint64_t>& bits, uint32_t n) {
+  return (bits[n / 64] >> (n % 64) & 1) != 0;
+}
+
+void setBit(std::vector<uint64_t>& bits, uint32_t n) {
+  bits[n / 64] |= uint64_t{1} << (n % 64);
+}
+
+}  // namespace
+
+std::vector<uint32_t> shortestChain(const std::vector<Relation>& relations,
+                                    uint32_t start, uint32_t target,
+                                    int64_t maxdepth, size_t scannedLevels,
+                                    size_t runSize) {
+  // A node of depth d + 1 is reached first from the node of depth d that
+  // comes first in the walk's order and has it for a neighbour, through the
+  // first relation between the two; and the nodes of depth d + 1 come in
+  // the order of those (place of the node reached from, relation). So one
+  // scan of the relations finds every unreached node beside depth d and
+  // the least such pair for it, whatever order the runs of the scan take,
+  // without a graph to walk: a few scans cost less than building one.
+  const size_t count = Atom::count();
+  const size_t words = (count + 63) / 64;
+  std::vector<uint64_t> reached(words, 0), frontier(words, 0);
+  // For a reached node, its place in the walk's order; for an unreached
+  // one beside the frontier, one more than the least (place, relation) seen
+  // so far, 0 while none is.
+  std::vector<uint64_t> least(count, 0);
+  std::vector<uint32_t> order{start};
+  std::vector<uint32_t> reachedFrom{0};  // place in `order`, per place
+  setBit(reached, Atom().index());
+  setBit(reached, start);
+  setBit(frontier, start);
+  least[start] = 0;
+  size_t levelBegin = 0;
+  const size_t runs = pieceCount(relations.size(), runSize);
+  // The nodes each run of a scan reached first, each in one run only.
+  std::vector<std::vector<uint32_t>> touched(runs);
+  std::vector<size_t> touchedBefore(runs + 1);
+  std::vector<std::pair<uint64_t, uint32_t>> level, sorted;  // (pair, node)
+  std::vector<uint32_t> children;
+  for (int64_t depth = 0; depth < maxdepth; ++depth) {
+    if (levelBegin == order.size()) return {};
+    if (static_cast<size_t>(depth) >= scannedLevels)
+      return chainByNeighbours(relations, start, target, maxdepth);
+    forEachPiece(sharedPool(), relations.size(), runSize,
+                 [&](size_t run, size_t first, size_t last) {
+                   std::vector<uint32_t>& mine = touched[run];
+                   auto offer = [&](uint32_t from, uint32_t to,
+                                    size_t relation) {
+                     if (hasBit(reached, to)) return;
+                     const uint64_t pair = (least[from] << 32 | relation) + 1;
+                     std::atomic_ref<uint64_t> best(least[to]);
+                     uint64_t seen = best.load(std::memory_order_relaxed);
+                     while (seen == 0 || pair < seen) {
+                       if (!best.compare_exchange_weak(
+                               seen, pair, std::memory_order_relaxed))
+                         continue;
+                       // The run that set the first pair tells of the node.
+                       if (seen == 0) mine.push_back(to);
+                       return;
+                     }
+                   };
+                   for (size_t i = first; i < last; ++i) {
+                     const uint32_t subject = relations[i].subject.index();
+                     const uint32_t object = relations[i].object.index();
+                     if (subject == object) continue;
+                     if (hasBit(frontier, subject)) offer(subject, object, i);
+                     if (hasBit(frontier, object)) offer(object, subject, i);
+                   }
+                 });
+    for (size_t run = 0; run < runs; ++run)
+      touchedBefore[run + 1] = touchedBefore[run] + touched[run].size();
+    level.resize(touchedBefore[runs]);
+    // The pairs are final once the scan is over.
+    forEachPiece(sharedPool(), runs, 1, [&](size_t run, size_t, size_t) {
+      std::pair<uint64_t, uint32_t>* out = level.data() + touchedBefore[run];
+      for (uint32_t node : touched[run]) *out++ = {least[node] - 1, node};
+      touched[run].clear();
+    });
+    // In the walk's order: by the place of the node reached from, a place
+    // of this depth, then by relation, which the few reached from one node
+    // are sorted by.
+    const size_t levelEnd = order.size();
+    children.assign(levelEnd - levelBegin + 1, 0);
+    for (const auto& [pair, node] : level)
+      ++children[(pair >> 32) - levelBegin + 1];
+    for (size_t k = 1; k < children.size(); ++k) children[k] += children[k - 1];
+    sorted.resize(level.size());
+    for (const auto& one : level)
+      sorted[children[(one.first >> 32) - levelBegin]++] = one;
+    for (size_t k = 0, first = 0; k + 1 < children.size(); ++k) {
+      std::sort(sorted.begin() + first, sorted.begin() + children[k]);
+      first = children[k];
+    }
+    for (size_t k = levelBegin; k < levelEnd; ++k) frontier[order[k] / 64] = 0;
+    levelBegin = levelEnd;
+    order.resize(levelEnd + sorted.size());
+    reachedFrom.resize(order.size());
+    constexpr size_t kNodesPerRun = 8192;
+    forEachPiece(sharedPool(), sorted.size(), kNodesPerRun,
+                 [&](size_t, size_t first, size_t last) {
+                   for (size_t k = first; k < last; ++k) {
+                     const auto [pair, node] = sorted[k];
+                     const uint64_t bit = uint64_t{1} << (node % 64);
+                     std::atomic_ref<uint64_t>(reached[node / 64])
+                         .fetch_or(bit, std::memory_order_relaxed);
+                     std::atomic_ref<uint64_t>(frontier[node / 64])
+                         .fetch_or(bit, std::memory_order_relaxed);
+                     least[node] = levelEnd + k;
+                     order[levelEnd + k] = node;
+                     reachedFrom[levelEnd + k] =
+                         static_cast<uint32_t>(pair >> 32);
+                   }
+                 });
+    if (!hasBit(reached, target)) continue;
+    std::vector<uint32_t> chain;
+    size_t at = order.size();
+    while (order[--at] != target) {
+    }
+    for (; at != 0; at = reachedFrom[at]) chain.push_back(order[at]);
+    chain.push_back(start);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+  }
+  return {};
 }
 
 bool graphReaches(const RelationGraph& graph, uint32_t start, uint32_t target) {

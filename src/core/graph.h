@@ -151,6 +151,20 @@ std::vector<Crossing> firstCrossings(const std::vector<Relation>& relations,
                                      const std::vector<uint32_t>& chain,
                                      size_t runSize = 65536);
 
+// The atom numbers of a shortest chain from `start` to `target` (two
+// different atoms made before the call), over at most `maxdepth` relations
+// taken either way, from start to target; empty when there is none. Of
+// several shortest chains, the one whose nodes were each reached first in a
+// breadth-first walk that takes a node's neighbours in stored relation
+// order. No chain passes through the empty id. The first `scannedLevels`
+// depths are each found by one scan of every relation, shared out on the
+// process's pool in runs of `runSize`; a search that needs more depths walks
+// a RelationNeighbours instead. The chain is the same either way.
+std::vector<uint32_t> shortestChain(const std::vector<Relation>& relations,
+                                    uint32_t start, uint32_t target,
+                                    int64_t maxdepth, size_t scannedLevels = 16,
+                                    size_t runSize = 16384);
+
 // Whether `target` can be reached from `start` following relations from
 // subject to object. A node always reaches itself; kNoNode reaches nothing.
 bool graphReaches(const RelationGraph& graph, uint32_t start, uint32_t target);

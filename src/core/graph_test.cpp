@@ -179,6 +179,47 @@ TEST(Graph, NeighboursInRunsAgreeWithOneWalkOnRandomGraphs) {
   }
 }
 
+TEST(Graph, ShortestChainsAgreeInRunsAndWalkedOnRandomGraphs) {
+  std::mt19937 random(5);
+  int longChains = 0, none = 0;
+  for (int round = 0; round < 10; ++round) {
+    const size_t ids = 3 + random() % 20;
+    std::vector<Relation> relations(random() % 100);
+    // Now and then an empty end, which no chain may pass through.
+    auto end = [&] {
+      return random() % 50 == 0 ? Atom()
+                                : Atom("c" + std::to_string(random() % ids));
+    };
+    for (Relation& relation : relations) {
+      relation.subject = end();
+      relation.verb = "uses";
+      relation.object = end();
+    }
+    for (size_t a = 0; a < ids; ++a) {
+      for (size_t b = 0; b < ids; ++b) {
+        if (a == b) continue;
+        const uint32_t start = Atom("c" + std::to_string(a)).index();
+        const uint32_t target = Atom("c" + std::to_string(b)).index();
+        for (int64_t limit : {1, 2, 5, 40}) {
+          // No depth scanned: the walk over a graph of the relations.
+          const std::vector<uint32_t> walked =
+              shortestChain(relations, start, target, limit, 0);
+          if (walked.size() > 3) ++longChains;
+          if (walked.empty()) ++none;
+          for (size_t runSize : {size_t{5}, size_t{65536}})
+            ASSERT_EQ(
+                shortestChain(relations, start, target, limit, 16, runSize),
+                walked)
+                << "round " << round << ": " << a << " to " << b << " within "
+                << limit << ", runs of " << runSize;
+        }
+      }
+    }
+  }
+  EXPECT_GT(longChains, 200) << none;
+  EXPECT_GT(none, 1000) << longChains;
+}
+
 TEST(Graph, FirstCrossingsTakeTheEarliestRelationEitherWay) {
   const std::vector<Relation> relations = {
       {"a", "uses", "a", ""}, {"c", "uses", "b", ""},    {"a", "uses", "b", ""},

@@ -40,56 +40,17 @@ PathResult findPath(const Store& store, const std::string& a,
     return result;
   }
 
-  // Atoms for the ends before the graph, which knows every atom made
-  // before it; an end no relation names has no neighbours.
+  // Atoms for the ends before the search, which knows every atom made
+  // before it.
   const uint32_t startNode = Atom(start).index();
   const uint32_t targetNode = Atom(target).index();
-  RelationNeighbours graph(store.relations);
-  if (maxdepth <= 0 || startNode >= graph.nodeCount() ||
-      targetNode >= graph.nodeCount())
-    return result;
-
-  std::vector<uint8_t> visited(graph.nodeCount(), 0);
-  // An empty id is no entity, so no chain passes through it.
-  visited[Atom().index()] = 1;
-  // The nodes in the order they were reached, and for each the place in
-  // this list of the node it was first reached from.
-  std::vector<uint32_t> queue{startNode};
-  std::vector<uint32_t> reachedFrom{0};
-  visited[startNode] = 1;
-  uint32_t targetFrom = 0;
-  bool found = false;
-  // One depth at a time: the nodes of depth d are queue[levelBegin, levelEnd).
-  size_t levelBegin = 0;
-  for (int64_t depth = 0; depth < maxdepth && !found; ++depth) {
-    const size_t levelEnd = queue.size();
-    if (levelBegin == levelEnd) break;
-    for (size_t head = levelBegin; head < levelEnd && !found; ++head) {
-      const uint32_t node = queue[head];
-      // A node's neighbours come in stored relation order, whichever end the
-      // node is at; that order decides which of several shortest chains is
-      // reported.
-      for (const uint32_t next : graph.of(node)) {
-        if (visited[next]) continue;
-        visited[next] = 1;
-        if (next == targetNode) {
-          targetFrom = static_cast<uint32_t>(head);
-          found = true;
-          break;
-        }
-        queue.push_back(next);
-        reachedFrom.push_back(static_cast<uint32_t>(head));
-      }
-    }
-    levelBegin = levelEnd;
-  }
-  if (!found) return result;
-
-  std::vector<uint32_t> chain{targetNode};
-  for (uint32_t at = targetFrom; at != 0; at = reachedFrom[at])
-    chain.push_back(queue[at]);
-  chain.push_back(startNode);
-  std::reverse(chain.begin(), chain.end());
+  if (maxdepth <= 0) return result;
+  // A node's neighbours come in stored relation order, whichever end the
+  // node is at; that order decides which of several shortest chains is
+  // reported.
+  const std::vector<uint32_t> chain =
+      shortestChain(store.relations, startNode, targetNode, maxdepth);
+  if (chain.empty()) return result;
   // The relation each hop crossed is the first between its two ends, the
   // one the search met first.
   const std::vector<Crossing> crossings =
