@@ -85,7 +85,7 @@ uint32_t hashBytes(std::string_view text) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// A slot leads to the bytes through the shard's short list of chunks, which
+// A slot leads to the bytes through the short list of chunks, which
 // stays in the cache: a lookup that finds its string touches two places in
 // memory, the slot and the bytes. Both fields are written under the shard's
 // lock, the hash first, and read without it: a slot whose place reads as
@@ -122,36 +122,39 @@ class ShardLock {
   std::atomic<bool> taken_{false};
 };
 
-// A shard's chunks by number, in pages that are added and never move, so
-// that a lookup without the lock finds a chunk while another is added.
+// Every shard's chunks by number, in pages that are added and never move,
+// so that a lookup without a lock finds a chunk while another is added. One
+// list for all shards: a page for each of them would be most of what a small
+// table holds.
 constexpr unsigned kChunkPageBits = 10;
 constexpr uint32_t kChunkPageMask = (uint32_t{1} << kChunkPageBits) - 1;
 constexpr size_t kChunkPages = size_t{1} << (32 - kOffsetBits - kChunkPageBits);
 struct ChunkPage {
   std::atomic<const char*> chunks[size_t{1} << kChunkPageBits] = {};
 };
+constinit std::atomic<ChunkPage*> chunkPages[kChunkPages] = {};
+constinit std::atomic<uint32_t> chunkCount{0};
+
+const char* chunkAt(uint32_t number) {
+  const ChunkPage& page =
+      *chunkPages[number >> kChunkPageBits].load(std::memory_order_acquire);
+  return page.chunks[number & kChunkPageMask].load(std::memory_order_acquire);
+}
 
 struct alignas(64) Shard {
-  // Read by every lookup and written only when the table grows or a page
-  // of chunks is added: kept off the line of the lock and of the counts
-  // that each string made changes, which would otherwise move between the
-  // processors at every lookup.
+  // Read by every lookup and written only when the table grows: kept off
+  // the line of the lock and of the counts that each string made changes,
+  // which would otherwise move between the processors at every lookup.
   std::atomic<const Slots*> slots{nullptr};
-  std::atomic<ChunkPage*> chunkPages[kChunkPages] = {};
 
   // Only the holder of the lock reads and writes these.
   alignas(64) ShardLock mutex;
   size_t used = 0;
-  uint32_t chunks = 0;  // how many are made
-  uint32_t chunk = 0;   // the one being filled
+  uint32_t chunk = 0;  // the one being filled
   size_t chunkUsed = kChunkBytes;
 
   const char* header(uint32_t place) const {
-    uint32_t number = place >> kOffsetBits;
-    const ChunkPage& page =
-        *chunkPages[number >> kChunkPageBits].load(std::memory_order_acquire);
-    return page.chunks[number & kChunkPageMask].load(
-               std::memory_order_acquire) +
+    return chunkAt(place >> kOffsetBits) +
            (place & ((uint32_t{1} << kOffsetBits) - 1)) * 4;
   }
 };
@@ -237,23 +240,25 @@ void grow(Shard& shard) {
   shard.slots.store(slots, std::memory_order_release);
 }
 
-// A new chunk of `bytes` in the shard, with the lock held; returns its
-// number.
-uint32_t addChunk(Shard& shard, size_t bytes) {
-  uint32_t number = shard.chunks;
-  // Beyond what a place can say: hundreds of gigabytes of strings.
+// A new chunk of `bytes`; returns its number.
+uint32_t addChunk(size_t bytes) {
+  uint32_t number = chunkCount.fetch_add(1, std::memory_order_relaxed);
+  // Beyond what a place can say: sixteen gigabytes of strings, or a quarter
+  // of a million long ones.
   if ((size_t{number} >> kChunkPageBits) >= kChunkPages) throw std::bad_alloc();
-  std::atomic<ChunkPage*>& pageEntry =
-      shard.chunkPages[number >> kChunkPageBits];
-  ChunkPage* page = pageEntry.load(std::memory_order_relaxed);
+  std::atomic<ChunkPage*>& entry = chunkPages[number >> kChunkPageBits];
+  ChunkPage* page = entry.load(std::memory_order_acquire);
   if (page == nullptr) {
-    page = new ChunkPage;
-    pageEntry.store(page, std::memory_order_release);
+    // Two shards may both reach a new page; one allocation wins.
+    ChunkPage* made = new ChunkPage;
+    if (entry.compare_exchange_strong(page, made, std::memory_order_acq_rel))
+      page = made;
+    else
+      delete made;
   }
   const char* chunk = bytes > kChunkBytes / 4 ? new char[bytes]
                                               : tableMemory().take(kChunkBytes);
   page->chunks[number & kChunkPageMask].store(chunk, std::memory_order_release);
-  ++shard.chunks;
   return number;
 }
 
@@ -261,9 +266,9 @@ uint32_t addChunk(Shard& shard, size_t bytes) {
 // its place.
 uint32_t allocate(Shard& shard, size_t bytes) {
   bytes = (bytes + 3) & ~size_t{3};
-  if (bytes > kChunkBytes / 4) return addChunk(shard, bytes) << kOffsetBits;
+  if (bytes > kChunkBytes / 4) return addChunk(bytes) << kOffsetBits;
   if (kChunkBytes - shard.chunkUsed < bytes) {
-    shard.chunk = addChunk(shard, kChunkBytes);
+    shard.chunk = addChunk(kChunkBytes);
     shard.chunkUsed = 0;
   }
   uint32_t place =
