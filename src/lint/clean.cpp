@@ -483,9 +483,9 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   const bool stays = !changed || sortedAfter;
   if (changed) {
     // What saveRelations does, with the lines written and synced on a
-    // thread of their own: the search for tombstones, the report and the
-    // deletions need the disk or the processor while the write waits for
-    // the disk. The list stays as it is until the change is committed.
+    // thread of their own: the search for tombstones and the report need
+    // the processor while the write waits for the disk. The list stays as
+    // it is until the change is committed.
     if (!sortedAfter) {
       requireNoDroppedNote(store.relations);
       store.relations = normalizeRelations(std::move(store.relations));

@@ -134,12 +134,12 @@ void FileChange::commit() {
     }
   }
   try {
-    if (!writing_.empty())
-      for (Step& step : steps_)
-        if (step.removal && step.unlessSameAs.empty()) take(step, undoable);
+    // In the order given, after the writes made meanwhile are on disk: a
+    // run killed half-way then leaves a prefix of the change, as it would
+    // without them. Deleting ahead of a write still going on would let a
+    // crash leave files gone that the old text of another still names.
     finishWrites();
-    for (Step& step : steps_)
-      if (!step.done) take(step, undoable);
+    for (Step& step : steps_) take(step, undoable);
   } catch (...) {
     std::exception_ptr failure = std::current_exception();
     if (std::exception_ptr written = waitForWrites()) failure = written;

@@ -51,10 +51,9 @@ class FileChange {
   void remove(const std::string& path, const std::string& unlessSameAs = "");
 
   // Puts every written text in place and deletes the marked files, in the
-  // order they were given, or raises with nothing changed. While a text is
-  // still being written, the deletions that do not depend on a written name
-  // go first, so that they wait for the disk at the same time as the write.
-  // A failed write is raised before any other failure.
+  // order they were given, or raises with nothing changed. A text still
+  // being written is waited for first, and its failure is raised before any
+  // other.
   void commit();
 
  private:
