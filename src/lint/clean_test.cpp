@@ -149,6 +149,26 @@ class CleanTest : public ::testing::Test {
     write(dir / "schema.md", std::string(defaultSchema()));
     return dir.string();
   }
+  // One relations.tsv cleaned by lint --clean and by the literal pass, each
+  // in a directory of its own.
+  struct BothWays {
+    std::string fastDir, slowDir;
+    Store fast, slow;
+    std::string fastText, slowText;
+  };
+  BothWays cleanBothWays(const std::string& name,
+                         const std::string& relations) {
+    BothWays both;
+    both.fastDir = makeDir("fast-" + name);
+    both.slowDir = makeDir("slow-" + name);
+    write(fs::path(both.fastDir) / "relations.tsv", relations);
+    write(fs::path(both.slowDir) / "relations.tsv", relations);
+    both.fast = loadStore(both.fastDir);
+    both.slow = loadStore(both.slowDir);
+    both.fastText = lintClean(both.fast);
+    both.slowText = slowClean(both.slow);
+    return both;
+  }
   static std::vector<std::string> listEntities(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(fs::path(dir) / "entities"))
@@ -305,21 +325,14 @@ TEST_F(CleanTest, PartOfReductionAgreesWithTheSlowPassOnLargerGraphs) {
     std::mt19937 random(seed);
     bool withCycles = seed % 3 == 0;
     std::string relations = randomPartOf(random, withCycles);
-    std::string fastDir = makeDir("fast-" + std::to_string(seed));
-    std::string slowDir = makeDir("slow-" + std::to_string(seed));
-    write(fs::path(fastDir) / "relations.tsv", relations);
-    write(fs::path(slowDir) / "relations.tsv", relations);
-    Store fast = loadStore(fastDir);
-    Store slow = loadStore(slowDir);
-    std::string fastText = lintClean(fast);
-    std::string slowText = slowClean(slow);
+    BothWays both = cleanBothWays(std::to_string(seed), relations);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", relations:\n" + relations);
-    ASSERT_EQ(fastText, slowText);
-    ASSERT_EQ(fast.relations, slow.relations);
-    removedSome += fastText.find("(implied by") != std::string::npos;
-    cyclic += withCycles && fast.relations.size() > 0;
-    fs::remove_all(fastDir);
-    fs::remove_all(slowDir);
+    ASSERT_EQ(both.fastText, both.slowText);
+    ASSERT_EQ(both.fast.relations, both.slow.relations);
+    removedSome += both.fastText.find("(implied by") != std::string::npos;
+    cyclic += withCycles && both.fast.relations.size() > 0;
+    fs::remove_all(both.fastDir);
+    fs::remove_all(both.slowDir);
   }
   EXPECT_GT(removedSome, 150u);
   EXPECT_GT(cyclic, 50u);
@@ -342,8 +355,8 @@ TEST_F(CleanTest, ListsOfManyPiecesAgreeWithTheSlowPasses) {
     for (size_t k = 0; k < 30000; ++k) {
       size_t a = random() % 2000, b = random() % 2000;
       if (a != b)
-        lines.push_back(
-            id(a) + (k % 2 ? "	uses	" : "	depends-on	") + id(b));
+        lines.push_back(id(a) + (k % 2 ? "	uses	" : "	depends-on	") +
+                        id(b));
     }
     // Pairs a typed relation links, some twice, with notes to carry.
     for (size_t k = 0; k < 40; ++k) {
@@ -376,23 +389,18 @@ TEST_F(CleanTest, ListsOfManyPiecesAgreeWithTheSlowPasses) {
     }
     std::string relations;
     for (const std::string& line : lines) relations += line + "\n";
-    std::string fastDir = makeDir("fast-" + std::to_string(c.shuffled));
-    std::string slowDir = makeDir("slow-" + std::to_string(c.shuffled));
-    write(fs::path(fastDir) / "relations.tsv", relations);
-    write(fs::path(slowDir) / "relations.tsv", relations);
-    Store fast = loadStore(fastDir);
-    Store slow = loadStore(slowDir);
-    std::string fastText = lintClean(fast);
-    std::string slowText = slowClean(slow);
+    BothWays both = cleanBothWays(std::to_string(c.shuffled), relations);
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(fastText, slowText);
-    EXPECT_EQ(fast.relations, slow.relations);
-    EXPECT_EQ(read(fs::path(fastDir) / "relations.tsv"),
-              read(fs::path(slowDir) / "relations.tsv"));
+    EXPECT_EQ(both.fastText, both.slowText);
+    EXPECT_EQ(both.fast.relations, both.slow.relations);
+    EXPECT_EQ(read(fs::path(both.fastDir) / "relations.tsv"),
+              read(fs::path(both.slowDir) / "relations.tsv"));
     // The cases the table is for did come up.
-    EXPECT_NE(fastText.find("(implied by a part-of chain)"), std::string::npos);
-    EXPECT_NE(fastText.find("; note appended to"), std::string::npos);
-    EXPECT_EQ(fastText.find("later note") != std::string::npos, c.shuffled);
+    EXPECT_NE(both.fastText.find("(implied by a part-of chain)"),
+              std::string::npos);
+    EXPECT_NE(both.fastText.find("; note appended to"), std::string::npos);
+    EXPECT_EQ(both.fastText.find("later note") != std::string::npos,
+              c.shuffled);
   }
 }
 
