@@ -7,10 +7,26 @@
 // give.
 
 #include <cstddef>
+#include <vector>
 
 #include "core/worker_pool.h"
 
 namespace vetkar {
+
+// The items of `pieces` in piece order, joined at their full size; each
+// piece is let go once it is in, so no item is held twice for long.
+template <typename Item>
+std::vector<Item> joinPieces(std::vector<std::vector<Item>>& pieces) {
+  size_t total = 0;
+  for (const std::vector<Item>& piece : pieces) total += piece.size();
+  std::vector<Item> joined;
+  joined.reserve(total);
+  for (std::vector<Item>& piece : pieces) {
+    joined.insert(joined.end(), piece.begin(), piece.end());
+    std::vector<Item>().swap(piece);
+  }
+  return joined;
+}
 
 // The number of pieces of at most `pieceSize` items (a size of 0 counts as
 // 1) that cover `count` items; none for an empty list.

@@ -98,16 +98,7 @@ std::vector<NameGroup> nameGroups(const EntityIndex& index, WorkerPool& pool) {
             addName(i + 1, entity.aliases[i]);
         }
       });
-  // Joined at their full size, each piece let go once it is in: the names
-  // are never held twice.
-  size_t total = 0;
-  for (const std::vector<Name>& some : pieceNames) total += some.size();
-  std::vector<Name> names;
-  names.reserve(total);
-  for (std::vector<Name>& some : pieceNames) {
-    names.insert(names.end(), some.begin(), some.end());
-    std::vector<Name>().swap(some);
-  }
+  std::vector<Name> names = joinPieces(pieceNames);
   std::sort(names.begin(), names.end());
   auto textOf = [&](const Name& name) -> const std::string& {
     const Entity& entity = index[name.entity];

@@ -75,14 +75,7 @@ std::vector<const Entity*> listedEntities(const Store& store,
                    runs[run].push_back(listed(*entity));
                  }
                });
-  size_t total = 0;
-  for (const std::vector<Listed>& run : runs) total += run.size();
-  std::vector<Listed> keyed;
-  keyed.reserve(total);
-  for (std::vector<Listed>& run : runs) {
-    keyed.insert(keyed.end(), run.begin(), run.end());
-    std::vector<Listed>().swap(run);
-  }
+  std::vector<Listed> keyed = joinPieces(runs);
   sortOnPool(sharedPool(), keyed, before);
   std::vector<const Entity*> sorted(keyed.size());
   for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].entity;
