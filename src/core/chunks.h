@@ -7,14 +7,15 @@
 // give.
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "core/worker_pool.h"
 
 namespace vetkar {
 
-// The items of `pieces` in piece order, joined at their full size; each
-// piece is let go once it is in, so no item is held twice for long.
+// The items of `pieces` moved into one list in piece order, made at its
+// full size; each piece is let go once it is in.
 template <typename Item>
 std::vector<Item> joinPieces(std::vector<std::vector<Item>>& pieces) {
   size_t total = 0;
@@ -22,7 +23,8 @@ std::vector<Item> joinPieces(std::vector<std::vector<Item>>& pieces) {
   std::vector<Item> joined;
   joined.reserve(total);
   for (std::vector<Item>& piece : pieces) {
-    joined.insert(joined.end(), piece.begin(), piece.end());
+    joined.insert(joined.end(), std::make_move_iterator(piece.begin()),
+                  std::make_move_iterator(piece.end()));
     std::vector<Item>().swap(piece);
   }
   return joined;

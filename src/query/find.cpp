@@ -83,13 +83,7 @@ std::vector<FindMatch> findMatches(const Store& store,
         }
       });
 
-  size_t total = 0;
-  for (const std::vector<FindMatch>& matches : found) total += matches.size();
-  std::vector<FindMatch> matches;
-  matches.reserve(total);
-  for (std::vector<FindMatch>& run : found)
-    for (FindMatch& match : run) matches.push_back(std::move(match));
-  return matches;
+  return joinPieces(found);
 }
 
 namespace {
