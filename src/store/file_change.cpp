@@ -126,8 +126,24 @@ void FileChange::commit() {
   bool undoable = steps_.size() > 1;
   if (undoable) {
     for (Step& step : steps_) {
-      if (step.removal ||
-          platform::entryKind(step.path) != platform::EntryKind::regular)
+      if (step.removal) {
+        // A second name made now, while a write may still be going on,
+        // leaves the deletion itself one call once the writes are done,
+        // where moving the file aside then would take a slower rename. A
+        // file that may turn out to be a written one is left to its turn,
+        // as is one the file system will not link.
+        if (!step.unlessSameAs.empty()) continue;
+        try {
+          std::string old = oldName(step.path);
+          platform::removeFileQuietly(old);
+          platform::linkFile(step.path, old);
+          step.kept = true;
+          step.linkedAhead = true;
+        } catch (const IoError&) {
+        }
+        continue;
+      }
+      if (platform::entryKind(step.path) != platform::EntryKind::regular)
         continue;
       keepOldText(step.path);
       step.kept = true;
@@ -168,6 +184,9 @@ void FileChange::take(Step& step, bool undoable) {
   } else if (!step.unlessSameAs.empty() &&
              platform::sameFile(step.path, step.unlessSameAs)) {
     // Nothing to delete: the name is the written file's.
+  } else if (step.linkedAhead) {
+    // The old text has its second name already.
+    platform::removeFile(step.path);
   } else if (undoable) {
     // Renamed away rather than deleted, so that it can come back.
     renameAway(step.path);
