@@ -170,12 +170,24 @@ void FileChange::commit() {
     if (std::find(folders.begin(), folders.end(), parent) == folders.end())
       folders.push_back(parent);
   }
-  for (const std::string& folder : folders) platform::syncDirectory(folder);
-  // The change is on disk: the old texts are no longer needed, and what a
-  // killed run left at those names goes with them.
+  auto syncFolders = [&folders] {
+    for (const std::string& folder : folders) platform::syncDirectory(folder);
+  };
+  // Every step has taken place, so nothing is undone any more: the old
+  // texts are no longer needed, and what a killed run left at those names
+  // goes with them. With many of them, they are removed while the folders
+  // are synced, which mostly waits for the disk; a crash meanwhile leaves
+  // the change whole either way.
+  constexpr size_t kStepsWorthAThread = 16;
+  std::future<void> synced;
+  if (steps_.size() >= kStepsWorthAThread)
+    synced = std::async(std::launch::async, syncFolders);
+  else
+    syncFolders();
   for (const Step& step : steps_)
     platform::removeFileQuietly(oldName(step.path));
   oldTextsRemoved_ = true;
+  if (synced.valid()) synced.get();
 }
 
 void FileChange::take(Step& step, bool undoable) {
