@@ -113,7 +113,9 @@ TEST(EntityIndex, ComparesIdStartsAsTheirBytes) {
       int c = index.compareIdStarts(index.find(a), index.find(b));
       int bytes = compareBytes(start(a), start(b));
       EXPECT_EQ(c, bytes < 0 ? -1 : bytes > 0 ? 1 : 0) << a << " / " << b;
-      if (c != 0) EXPECT_EQ(c < 0, compareBytes(a, b) < 0) << a << " / " << b;
+      if (c != 0) {
+        EXPECT_EQ(c < 0, compareBytes(a, b) < 0) << a << " / " << b;
+      }
     }
 }
 
