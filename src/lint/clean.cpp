@@ -35,30 +35,24 @@ constexpr size_t kCleanPiece = 8192;
 // lines, so more would only add memory and take processors from the report.
 constexpr unsigned kWriteThreads = 4;
 
-// The relations with the number of each end (see numberEveryId), kept side
-// by side as relations go.
+// The relations with the number of each end (see numberEveryId), for the
+// pass that pairs relations by their ends.
 struct NumberedRelations {
   std::vector<Relation>& relations;
   RelationEnds ends;
 };
 
 // Removes the marked relations, keeping the order of the rest.
-void removeMarked(NumberedRelations& list, const std::vector<uint8_t>& marked) {
-  std::vector<Relation>& relations = list.relations;
+void removeMarked(std::vector<Relation>& relations,
+                  const std::vector<uint8_t>& marked) {
   size_t kept = 0;
   for (size_t i = 0; i < relations.size(); ++i) {
     if (marked[i]) continue;
-    if (kept != i) {
-      relations[kept] = std::move(relations[i]);
-      list.ends.subject[kept] = list.ends.subject[i];
-      list.ends.object[kept] = list.ends.object[i];
-    }
+    if (kept != i) relations[kept] = std::move(relations[i]);
     ++kept;
   }
   relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
                   relations.end());
-  list.ends.subject.resize(kept);
-  list.ends.object.resize(kept);
 }
 
 // A generic relates-to adds nothing once another verb links the same two
@@ -393,9 +387,9 @@ void dropImpliedPartOf(NumberedRelations& list, std::vector<std::string>& lines,
 // Returns, by position in the index, the entities it removed.
 std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
                                                 const EntityIndex& index,
-                                                const RelationEnds& ends,
                                                 std::vector<std::string>& lines,
-                                                FileChange& change) {
+                                                FileChange& change,
+                                                WorkerPool& pool) {
   struct Tombstone {
     std::string id, redirect;
     uint32_t position;
@@ -419,12 +413,22 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
   };
   auto countReference = [&](uint32_t number) {
     uint32_t found = tombstoneOf(number);
-    if (found != EntityIndex::kNone) ++tombstones[found].references;
+    if (found != EntityIndex::kNone)
+      std::atomic_ref<size_t>(tombstones[found].references)
+          .fetch_add(1, std::memory_order_relaxed);
   };
-  for (size_t i = 0; i < ends.subject.size(); ++i) {
-    countReference(ends.subject[i]);
-    if (ends.object[i] != ends.subject[i]) countReference(ends.object[i]);
-  }
+  // Only whether a relation names a tombstone matters here, so the counts
+  // may come in any order.
+  const std::vector<Relation>& relations = store.relations;
+  forEachPiece(pool, relations.size(), kCleanPiece,
+               [&](size_t, size_t first, size_t last) {
+                 for (size_t i = first; i < last; ++i) {
+                   const Relation& r = relations[i];
+                   countReference(index.find(r.subject));
+                   if (r.object != r.subject)
+                     countReference(index.find(r.object));
+                 }
+               });
   // A tombstone that redirects to itself refers to itself and stays.
   std::vector<uint32_t> redirectOf(tombstones.size());
   for (size_t i = 0; i < tombstones.size(); ++i) {
@@ -511,16 +515,18 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // relates-to relations the first pass removes.
   std::vector<uint8_t> removedRelations(store.relations.size(), 0);
   dropCoveredRelatesTo(list, ids, lines, removedRelations, pool);
+  // Eight bytes a relation that nothing after this pass needs: the rest
+  // looks ids up in the index as it goes.
+  list.ends = RelationEnds();
   dropImpliedPartOf(list, lines, removedRelations, pool);
-  if (!lines.empty()) removeMarked(list, removedRelations);
+  if (!lines.empty()) removeMarked(store.relations, removedRelations);
   std::vector<uint8_t>().swap(removedRelations);
   const bool changed = store.relations.size() != before;
-  // Finding the ends again after the clean-up costs as much as the first
-  // time; when saving leaves the list as it is, they are carried over.
+  // A list still sorted spares the save its sort and the report its search
+  // for duplicates.
   const bool sortedAfter =
       savedOrder || (after != nullptr && changed &&
                      sortedWithoutTwins(store.relations, pool));
-  const bool stays = !changed || sortedAfter;
   if (changed) {
     // What saveRelations does, with the lines written and synced on a
     // thread of their own: the search for tombstones and the report need
@@ -538,13 +544,11 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
                              std::min(loadingThreads(), kWriteThreads));
         });
   }
-  // The save sorts the list and folds identical triples, so the ends no
-  // longer line up with it; they still name the same ids, which is all the
-  // count of references to a tombstone needs.
+  // The save sorts the list and folds identical triples, which leaves the
+  // same ids named, all the count of references to a tombstone needs.
   std::vector<uint8_t> removed;
   try {
-    removed =
-        dropUnreferencedTombstones(store, index, list.ends, lines, change);
+    removed = dropUnreferencedTombstones(store, index, lines, change, pool);
   } catch (...) {
     // A failed save is what a run that did everything in turn would meet
     // first.
@@ -558,20 +562,6 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   after->change = std::move(owned);
   // A list that was saved is in saved order whichever way it went.
   after->savedOrder = sortedAfter || changed;
-  if (stays) {
-    // An entity's new position leaves out the ones removed before it; no
-    // relation names a removed one, and an id without an entity is none.
-    std::vector<uint32_t> moved(index.size());
-    uint32_t next = 0;
-    for (uint32_t position = 0; position < index.size(); ++position) {
-      moved[position] = next;
-      next += removed[position] == 0;
-    }
-    for (std::vector<uint32_t>* side : {&list.ends.subject, &list.ends.object})
-      for (uint32_t& number : *side)
-        number = number < moved.size() ? moved[number] : EntityIndex::kNone;
-    after->ends = std::move(list.ends);
-  }
   // The entities the clean-up left are the index's but for those it
   // removed, which spares building it again from every entity.
   index.leaveOut(removed);

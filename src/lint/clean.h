@@ -28,9 +28,6 @@ std::vector<std::string> lintCleanChanges(Store& store);
 struct CleanCarry {
   // The index of the cleaned store.entities.
   std::optional<EntityIndex> index;
-  // The ends of the cleaned store.relations in that index, when they were
-  // cheap to have.
-  std::optional<RelationEnds> ends;
   // Whether every relation's triple is known to come after the one before.
   bool savedOrder = false;
   // The change of the files, written and synced but not yet in place: the

@@ -34,8 +34,11 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
   std::optional<EntityIndex> built;
   const EntityIndex& index =
       carried.index ? *carried.index : built.emplace(store.entities, pool);
-  RelationEnds ends = carried.ends ? std::move(*carried.ends)
-                                   : findEnds(index, store.relations, pool);
+  // After a clean-up the report looks the ids up as it goes, which spares
+  // eight bytes a relation while the write goes on; the suggestions need
+  // every end at hand.
+  RelationEnds ends;
+  if (!clean || suggest) ends = findEnds(index, store.relations, pool);
   // Saving leaves the list in saved order; a list not saved is as loaded.
   run.report = lintReport(store, index, ends, pool,
                           carried.savedOrder || store.relationsInSavedOrder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -64,7 +65,8 @@ bool everyAcyclicVerbIsAcyclic(
     const std::vector<Relation>& relations, const EntityIndex& index,
     const RelationEnds& ends,
     const std::vector<std::array<std::vector<uint32_t>, kAcyclicVerbs.size()>>&
-        pieceAcyclic) {
+        pieceAcyclic,
+    bool haveEnds) {
   // An entity's node is its position; an id without one gets a number
   // after them.
   std::unordered_map<Atom, uint32_t> others;
@@ -78,8 +80,11 @@ bool everyAcyclicVerbIsAcyclic(
     std::vector<Edge> edges;
     for (const auto& piece : pieceAcyclic)
       for (uint32_t i : piece[k])
-        edges.push_back({node(ends.subject[i], relations[i].subject),
-                         node(ends.object[i], relations[i].object)});
+        edges.push_back(
+            {node(haveEnds ? ends.subject[i] : index.find(relations[i].subject),
+                  relations[i].subject),
+             node(haveEnds ? ends.object[i] : index.find(relations[i].object),
+                  relations[i].object)});
     if (!isAcyclic(index.size() + others.size(), edges)) return false;
   }
   return true;
@@ -155,6 +160,7 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
   // Each piece of the list keeps its own findings; joined in piece order
   // they are in list order, as one pass would give them.
   const std::vector<Relation>& relations = store.relations;
+  const bool haveEnds = ends.subject.size() == relations.size();
   // A list in saved order has none, and needs no mark for each relation.
   const std::vector<uint8_t> duplicate =
       savedOrder ? std::vector<uint8_t>() : laterDuplicates(relations, pool);
@@ -168,6 +174,17 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
   std::array<Atom, kAcyclicVerbs.size()> acyclic;
   for (size_t k = 0; k < kAcyclicVerbs.size(); ++k)
     acyclic[k] = kAcyclicVerbs[k];
+  // The entities some relation names, marked as the relations go: marks
+  // set from several threads all say the same. A mark already set is not
+  // written again, which keeps the threads from taking its cache line from
+  // one another.
+  std::vector<uint8_t> referenced(index.size(), 0);
+  auto markReferenced = [&](uint32_t position) {
+    if (position == EntityIndex::kNone) return;
+    std::atomic_ref<uint8_t> mark(referenced[position]);
+    if (mark.load(std::memory_order_relaxed) == 0)
+      mark.store(1, std::memory_order_relaxed);
+  };
   forEachPiece(
       pool, relations.size(), kReportPiece,
       [&](size_t piece, size_t first, size_t last) {
@@ -198,7 +215,12 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
             error("relation uses inverse verb name (store canonical '" +
                   verb->match.verb->name + "'): " + relationText(r));
           }
-          const uint32_t subject = ends.subject[i], object = ends.object[i];
+          const uint32_t subject =
+                             haveEnds ? ends.subject[i] : index.find(r.subject),
+                         object =
+                             haveEnds ? ends.object[i] : index.find(r.object);
+          markReferenced(subject);
+          markReferenced(object);
           auto checkEnd = [&](Atom id, uint32_t position) {
             if (position == EntityIndex::kNone)
               error("dangling id " + std::string(id) +
@@ -243,13 +265,8 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
   append(errors, pieceErrors);
   append(warnings, pieceWarnings);
 
-  // The entities some relation names.
-  std::vector<uint8_t> referenced(index.size(), 0);
-  for (const std::vector<uint32_t>* side : {&ends.subject, &ends.object})
-    for (uint32_t position : *side)
-      if (position != EntityIndex::kNone) referenced[position] = 1;
-
-  if (!everyAcyclicVerbIsAcyclic(store.relations, index, ends, pieceAcyclic))
+  if (!everyAcyclicVerbIsAcyclic(store.relations, index, ends, pieceAcyclic,
+                                 haveEnds))
     for (std::string& message : findCycles(store.relations))
       error("relations.tsv", std::move(message));
 

@@ -34,9 +34,10 @@ struct LintReport {
 // Reads the Store and changes nothing. The text ends with the line
 // "<n> errors, <m> warnings" and has no line break after it.
 LintReport lintReport(const Store& store);
-// The same with the index, the ends of store.relations in it, and the
-// threads at hand. `savedOrder` tells that every relation's triple is known
-// to come after the one before it (so none is a duplicate).
+// The same with the index, the ends of store.relations in it (or none, to
+// look each id up in the index as it goes), and the threads at hand.
+// `savedOrder` tells that every relation's triple is known to come after the
+// one before it (so none is a duplicate).
 LintReport lintReport(const Store& store, const EntityIndex& index,
                       const RelationEnds& ends, WorkerPool& pool,
                       bool savedOrder = false);

@@ -126,6 +126,11 @@ TEST(LintReportPieces, FindingsKeepListOrderAcrossPiecesAndThreads) {
       EXPECT_EQ(errorText.substr(0, errorText.rfind('\n') + 1), expected)
           << c.name << ", " << threads << " threads";
       EXPECT_EQ(report.errors, errors) << c.name;
+      // Without the ends the report looks each id up as it goes, and must
+      // say the same, orphans among it.
+      EXPECT_EQ(lintReport(store, index, RelationEnds(), pool).text,
+                report.text)
+          << c.name << ", " << threads << " threads";
     }
   }
 }
