@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds vetkar and its tests with ThreadSanitizer in build-tsan and runs
-# what starts threads: the unit tests of the atom table, the worker pool,
-# the pieces, the entity map, loading, the relations file, file changes,
-# lint and the queries; then the command transcripts and the stress tests
-# once for each thread count in THREAD_COUNTS (VETKAR_THREADS).
+# the whole suite under it: the unit tests and the other tests once, then
+# the command transcripts and the stress tests once for each thread count
+# in THREAD_COUNTS (VETKAR_THREADS).
 #
 # Every report, from the tests or from any vetkar they start, is written to
 # a file of its own in build-tsan/reports, and any such file fails the run
@@ -16,35 +15,34 @@ jobs=$(nproc)
 counts=${THREAD_COUNTS:-1 2 8 16}
 reports=$PWD/build-tsan/reports
 
+# The MCP end-to-end test runs the SDK client from the lock file.
+(cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error)
+
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVETKAR_TSAN=ON -DVETKAR_BUILD_TESTS=ON -DVETKAR_BUILD_MCP=ON >/dev/null
 cmake --build build-tsan -j "$jobs"
 
 rm -rf "$reports"
 mkdir -p "$reports"
-export TSAN_OPTIONS="log_path=$reports/tsan:exitcode=86:halt_on_error=0:second_deadlock_stack=1"
+# atexit_sleep_ms=0: by default a program that still has threads when it
+# exits sleeps a second first, for them to meet whatever exit tears down.
+# Every vetkar run on more than one thread has them, the shared pool's,
+# which is never freed and whose threads only wait for work by then: the
+# second would find nothing, and it is more than most commands take under
+# the sanitizer (the crash test ran out of its five minutes at 60 of its
+# 100 kills).
+export TSAN_OPTIONS="log_path=$reports/tsan:exitcode=86:halt_on_error=0:second_deadlock_stack=1:atexit_sleep_ms=0"
 if [ -f tests/tsan.supp ]; then
   TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan.supp"
 fi
 
-# The suites whose code runs on several threads. Left out: the three tests
-# that compare lint --suggest, lint --clean and path with their slow passes
-# on thousands of small random graphs, one at a time and too small to be
-# shared out (the pool runs them on the calling thread); under the sanitizer
-# they take many minutes, and the other tests of those suites run the same
-# code on stores large enough for every thread.
-suites='Atom*:WorkerPool*:Chunks*:EntityMap*:ParallelLoadTest*:RelationsFile*'
-suites+=':FileChangeTest*:Acyclic*:CleanTest*:EntityIndex*:LintRunTest*'
-suites+=':LintReport*:Suggest*:Find*:List*:Path*'
-slow='Suggest.AgreesWithTheSlowPassesOnRandomGraphs'
-slow+=':CleanTest.AgreesWithTheSlowPassesOnRandomGraphs'
-slow+=':Path.AgreesWithTheSlowSearchOnRandomGraphs'
 failed=0
-# The tests pick their own thread counts (2, 5, 16 and the shared pool's);
-# 8 gives the shared pool more threads than a small machine has cores.
-echo "== unit tests, VETKAR_THREADS=8"
-VETKAR_THREADS=8 build-tsan/vetkar_tests --gtest_filter="$suites-$slow" \
-  --gtest_brief=1 || failed=1
+# The unit tests pick their own thread counts (2, 5, 16 and the shared
+# pool's); 8 gives the shared pool more threads than a small machine has
+# cores.
+echo "== unit tests and the others, VETKAR_THREADS=8"
+VETKAR_THREADS=8 ctest --test-dir build-tsan --output-on-failure \
+  -j "$jobs" -E '^(cli|stress)\.' || failed=1
 
 for threads in $counts; do
   echo "== transcripts and stress tests, VETKAR_THREADS=$threads"
