@@ -133,6 +133,84 @@ inline std::string operator+(Atom atom, std::string_view text) {
   return joined;
 }
 
+namespace atom_table {
+// Note number n's bytes, as for atoms.
+extern std::atomic<const char**> noteBlocks[size_t{1} << (32 - kBlockBits)];
+}  // namespace atom_table
+
+class Note;
+
+template <typename T>
+concept NoteComparable = std::convertible_to<const T&, std::string_view> &&
+    !std::same_as<std::remove_cvref_t<T>, Note>;
+
+// Bytes kept for the rest of the process like an atom's, but never looked
+// up by their text: nearly every relation's note is its own, and interning
+// it would hash it and search the atom table for bytes nobody ever finds
+// again. Four bytes, like an atom, but two notes are equal when their
+// bytes are, whoever kept them. Any thread may keep notes at any time.
+class Note {
+ public:
+  constexpr Note() = default;
+  Note(std::string_view text) : id_(text.empty() ? 0 : keep(text)) {}
+  Note(const std::string& text) : Note(std::string_view(text)) {}
+  Note(const char* text) : Note(std::string_view(text)) {}
+
+  std::string_view view() const {
+    if (id_ == 0) return {};
+    const char* bytes = bytesOf(id_);
+    uint32_t size;
+    std::memcpy(&size, bytes - 4, sizeof size);
+    return {bytes, size};
+  }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  bool empty() const { return id_ == 0; }
+  size_t size() const { return view().size(); }
+
+  // The hints of Atom, for a pass over many notes.
+  void prefetchPlace() const {
+    if (id_ == 0) return;
+    using namespace atom_table;
+    __builtin_prefetch(
+        noteBlocks[id_ >> kBlockBits].load(std::memory_order_acquire) +
+        (id_ & kBlockMask));
+  }
+  void prefetch() const {
+    if (id_ == 0) return;
+    __builtin_prefetch(bytesOf(id_) - 4);
+  }
+
+  friend bool operator==(Note a, Note b) {
+    return a.id_ == b.id_ || a.view() == b.view();
+  }
+  template <NoteComparable T>
+  friend bool operator==(Note a, const T& b) {
+    return a.view() == std::string_view(b);
+  }
+
+ private:
+  // The bytes are preceded by their size, four bytes.
+  static const char* bytesOf(uint32_t id) {
+    using namespace atom_table;
+    return noteBlocks[id >> kBlockBits].load(
+        std::memory_order_acquire)[id & kBlockMask];
+  }
+  static uint32_t keep(std::string_view text);
+
+  uint32_t id_ = 0;
+};
+
+inline std::string operator+(std::string text, Note note) {
+  text += note.view();
+  return text;
+}
+inline std::string operator+(Note note, std::string_view text) {
+  std::string joined(note.view());
+  joined += text;
+  return joined;
+}
+
 }  // namespace vetkar
 
 template <>

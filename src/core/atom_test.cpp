@@ -369,5 +369,62 @@ TEST(Atom, AtomsMadeBeforeAreFoundWhileTheTableGrows) {
     }
 }
 
+// Notes are kept, never looked up: equal when their bytes are, whichever
+// thread kept them, and no atom number is spent on them.
+TEST(Note, KeepsEveryByteAndComparesByBytes) {
+  const std::string longText(40000, 'n');  // more than a quarter chunk
+  const std::vector<std::string> texts = {"x",
+                                          "abc",
+                                          "abcd",
+                                          "abcdefg",
+                                          "abcdefgh",
+                                          "abcdefghi",
+                                          std::string("a\0b\tc", 5),
+                                          "Config meeting model.",
+                                          longText,
+                                          longText + "!"};
+  size_t atomsBefore = Atom::count();
+  std::vector<Note> notes;
+  for (const std::string& text : texts) notes.emplace_back(text);
+  EXPECT_EQ(Atom::count(), atomsBefore);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(notes[i].view(), texts[i]);
+    EXPECT_EQ(notes[i].size(), texts[i].size());
+    EXPECT_FALSE(notes[i].empty());
+    Note again = texts[i];
+    EXPECT_TRUE(again == notes[i]);
+    EXPECT_TRUE(notes[i] == texts[i]);
+    for (size_t j = 0; j < texts.size(); ++j)
+      if (j != i) EXPECT_FALSE(notes[i] == notes[j]) << j;
+  }
+  Note empty, keptEmpty = "";
+  EXPECT_TRUE(empty.empty());
+  EXPECT_TRUE(keptEmpty.empty());
+  EXPECT_TRUE(empty == keptEmpty);
+  EXPECT_EQ(empty.view(), "");
+  EXPECT_FALSE(empty == notes[0]);
+  EXPECT_EQ("note: " + notes[2] + "!", "note: abcd!");
+}
+
+TEST(Note, ThreadsKeepingNotesAtOnceEachReadTheirOwn) {
+  constexpr int kThreads = 4, kEach = 20000;
+  std::vector<std::vector<Note>> kept(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t, &kept] {
+      for (int i = 0; i < kEach; ++i)
+        kept[t].emplace_back("note " + std::to_string(i) + " of " +
+                             std::to_string(t));
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kEach; ++i)
+      ASSERT_EQ(kept[t][i].view(),
+                "note " + std::to_string(i) + " of " + std::to_string(t));
+  EXPECT_TRUE(kept[0][5] == Note("note 5 of 0"));
+  EXPECT_FALSE(kept[0][5] == kept[1][5]);
+}
+
 }  // namespace
 }  // namespace vetkar

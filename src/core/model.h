@@ -68,12 +68,12 @@ inline bool isTombstone(const Entity& entity) {
 }
 
 // Sixteen bytes: a directory names each id many times over, and its bytes
-// are kept once.
+// are kept once. A note is nearly always a relation's own.
 struct Relation {
   Atom subject;
   Atom verb;
   Atom object;
-  Atom note;
+  Note note;
 };
 
 inline bool sameTriple(const Relation& a, const Relation& b) {

@@ -228,7 +228,7 @@ int compareFields(std::string_view a, std::string_view b) {
 }
 
 // The relations of a stretch of lines, filled a few dozen lines at a time:
-// their ids and notes are looked up in the atom table together, so that one
+// their ids are looked up in the atom table together, so that one
 // line's wait for memory overlaps the others'. The views it is given must
 // stay valid until flush().
 class RelationBatch {
@@ -266,7 +266,7 @@ class RelationBatch {
     want(columns.object, at, &Relation::object);
     if (columns.hasNote) {
       if (columns.rest.find('\t') == std::string_view::npos) {
-        want(trim(columns.rest), at, &Relation::note);
+        relation.note = trim(columns.rest);
       } else {
         // The pieces from the fourth on, joined with spaces: a tab inside a
         // hand-written note reads back as a space.
@@ -297,8 +297,8 @@ class RelationBatch {
 
  private:
   static constexpr size_t kLines = 32;
-  // Up to three strings a line: subject, object, note.
-  static constexpr size_t kTexts = 3 * kLines;
+  // Up to two strings a line: subject and object.
+  static constexpr size_t kTexts = 2 * kLines;
   struct Target {
     size_t relation;
     Atom Relation::*field;
