@@ -72,8 +72,9 @@ uint64_t loadTail(const char* p, size_t take) {
 }
 
 // Eight bytes at a time; the same value on every run, which keeps the order
-// of unordered containers of atoms the same too.
-uint32_t hashBytes(std::string_view text) {
+// of unordered containers of atoms the same too. Inlined where many strings
+// are hashed in a row.
+[[gnu::always_inline]] inline uint32_t hashBytes(std::string_view text) {
   uint64_t h = 0x9e3779b97f4a7c15ULL ^ (text.size() * 0xbf58476d1ce4e5b9ULL);
   const char* p = text.data();
   size_t left = text.size();
