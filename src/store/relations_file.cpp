@@ -9,6 +9,9 @@
 #include <mutex>
 #include <numeric>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/error.h"
 #include "core/relation_text.h"
@@ -119,6 +122,7 @@ LineProblem malformedLine(size_t lineNumber, std::string_view line) {
           "line " + std::to_string(lineNumber) + ": " + std::string(line)};
 }
 
+#if !defined(__SSE2__)
 // 0x80 in every byte of `word` below 14, 0 in the others: tab, line feed
 // and carriage return are among them, and the other control bytes below 14
 // seldom stand in a text. One test instead of one for each of the three.
@@ -128,13 +132,14 @@ uint64_t bytesBelow14(uint64_t word) {
   // carry into the next byte.
   return ~(((word & kLow) + 0x7272727272727272ULL) | word | kLow);
 }
+#endif
 
 // Calls onLine(line, tabs) for each line of a piece that ends just after a
 // "\n" or at the end of the file, split as LineReader splits, with the
 // places of the line's first four tabs (npos where it has fewer). The empty
 // rest after its last break belongs to the next piece; at the end of the file
 // it is blank and counts for nothing. One pass finds the breaks and the tabs,
-// eight bytes at a time.
+// many bytes at a time.
 template <typename OnLine>
 void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
   constexpr size_t npos = std::string_view::npos;
@@ -157,6 +162,32 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
       return true;
     };
     size_t at = start;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: one mask of the tabs and one of the breaks,
+    // and the line ends at the first break.
+    const __m128i tab = _mm_set1_epi8('\t'), lineFeed = _mm_set1_epi8('\n'),
+                  carriageReturn = _mm_set1_epi8('\r');
+    auto noteTabs = [&](unsigned bits, size_t from) {
+      for (; bits != 0 && found < 4; bits &= bits - 1)
+        tabs[found++] = from + static_cast<size_t>(std::countr_zero(bits));
+    };
+    for (; at + 16 <= size; at += 16) {
+      __m128i block =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      unsigned breaks = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed),
+                       _mm_cmpeq_epi8(block, carriageReturn))));
+      unsigned tabBits =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tab)));
+      if (breaks != 0) {
+        unsigned first = static_cast<unsigned>(std::countr_zero(breaks));
+        noteTabs(tabBits & ((1u << first) - 1), at - start);
+        end = at + first;
+        break;
+      }
+      noteTabs(tabBits, at - start);
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
       for (; end == npos && at + 8 <= size; at += 8) {
         uint64_t word;
@@ -167,6 +198,7 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
             break;
       }
     }
+#endif
     for (; end == npos && at < size; ++at) look(at);
     if (end == npos) {
       onLine(text.substr(start), tabs);
@@ -332,7 +364,9 @@ class RelationBatch {
   bool ascending() const { return ascending_; }
 
  private:
-  static constexpr size_t kLines = 32;
+  // Enough that the steps of makeMany, which start and end some strings
+  // apart, mostly overlap.
+  static constexpr size_t kLines = 128;
   // Up to two strings a line: subject and object.
   static constexpr size_t kTexts = 2 * kLines;
   struct Target {
