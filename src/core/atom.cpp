@@ -497,23 +497,31 @@ namespace {
 
 constinit std::atomic<uint32_t> nextNote{1};
 
-// The chunk a thread cuts its notes from: keeping a note takes no lock.
+// The chunk a thread cuts its notes from, and the numbers it took for them
+// a run at a time: keeping a note takes no lock, and threads that keep
+// notes at once seldom touch the same memory.
 struct NoteChunk {
   char* at = nullptr;
   size_t left = 0;
+  uint32_t nextId = 0, endId = 0;
 };
 thread_local NoteChunk noteChunk;
+constexpr uint32_t kNoteIds = 256;
 
 }  // namespace
 
 uint32_t Note::keep(std::string_view text) {
-  uint32_t id = nextNote.fetch_add(1, std::memory_order_relaxed);
+  NoteChunk& chunk = noteChunk;
+  if (chunk.nextId == chunk.endId) {
+    chunk.nextId = nextNote.fetch_add(kNoteIds, std::memory_order_relaxed);
+    chunk.endId = chunk.nextId + kNoteIds;
+  }
+  uint32_t id = chunk.nextId++;
   size_t bytes = (4 + text.size() + 3) & ~size_t{3};
   char* header;
   if (bytes > kChunkBytes / 4) {
     header = new char[bytes];
   } else {
-    NoteChunk& chunk = noteChunk;
     if (chunk.left < bytes) {
       chunk.at = tableMemory().take(kChunkBytes);
       chunk.left = kChunkBytes;

@@ -283,14 +283,15 @@ Atom RecentAtoms::subject(std::string_view text) {
 }
 
 Atom RecentAtoms::verb(std::string_view text) {
-  for (size_t i = 0; i < verbTexts_.size(); ++i)
-    if (sameBytes(verbTexts_[i], text)) return verbs_[i];
-  Atom verb = text;
-  if (verbs_.size() < kVerbs) {
-    verbs_.push_back(verb);
-    verbTexts_.push_back(verb.view());
+  // A verb is never empty.
+  size_t place = (text.size() * 7 + static_cast<unsigned char>(text.front()) +
+                  3 * static_cast<unsigned char>(text.back())) %
+                 kVerbs;
+  if (!sameBytes(verbTexts_[place], text)) {
+    verbs_[place] = text;
+    verbTexts_[place] = verbs_[place].view();
   }
-  return verb;
+  return verbs_[place];
 }
 
 namespace {
