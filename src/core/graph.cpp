@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -17,26 +18,46 @@ void NodeNumbers::widen(Atom id) {
 RelationGraph::RelationGraph(const std::vector<Relation>& relations,
                              const std::function<bool(const Relation&)>& keep) {
   const size_t total = relations.size();
+  // The held relations' positions, in stored order, visited once each.
+  auto forEachHeld = [&](auto visit) {
+    if (heldBits_.empty()) {
+      for (size_t i = 0; i < total; ++i) visit(static_cast<uint32_t>(i));
+      return;
+    }
+    for (size_t word = 0; word < heldBits_.size(); ++word)
+      for (uint64_t bits = heldBits_[word]; bits != 0; bits &= bits - 1)
+        visit(static_cast<uint32_t>(word * 64 + std::countr_zero(bits)));
+  };
+  uint32_t held = 0;
   if (keep) {
+    // Asking every relation is most of the work when few are held, and
+    // each piece of whole words of bits is asked on its own thread.
+    constexpr size_t kWordsAPiece = 256;
     heldBits_.assign((total + 63) / 64, 0);
     heldBefore_.assign(heldBits_.size(), 0);
-  }
-  if (!keep) {
-    subjectOf_.reserve(total);
-    objectOf_.reserve(total);
-  }
-  uint32_t held = 0;
-  for (size_t i = 0; i < total; ++i) {
-    const Relation& relation = relations[i];
-    if (keep) {
-      if (i % 64 == 0) heldBefore_[i / 64] = held;
-      if (!keep(relation)) continue;
-      heldBits_[i / 64] |= uint64_t{1} << (i % 64);
+    forEachPiece(sharedPool(), heldBits_.size(), kWordsAPiece,
+                 [&](size_t, size_t first, size_t last) {
+                   for (size_t word = first; word < last; ++word) {
+                     uint64_t bits = 0;
+                     const size_t end = std::min(total, word * 64 + 64);
+                     for (size_t i = word * 64; i < end; ++i)
+                       if (keep(relations[i])) bits |= uint64_t{1} << (i % 64);
+                     heldBits_[word] = bits;
+                   }
+                 });
+    for (size_t word = 0; word < heldBits_.size(); ++word) {
+      heldBefore_[word] = held;
+      held += static_cast<uint32_t>(std::popcount(heldBits_[word]));
     }
-    ++held;
-    subjectOf_.push_back(nodes_.add(relation.subject));
-    objectOf_.push_back(nodes_.add(relation.object));
+  } else {
+    held = static_cast<uint32_t>(total);
   }
+  subjectOf_.reserve(held);
+  objectOf_.reserve(held);
+  forEachHeld([&](uint32_t i) {
+    subjectOf_.push_back(nodes_.add(relations[i].subject));
+    objectOf_.push_back(nodes_.add(relations[i].object));
+  });
 
   // Counting sort by node keeps each node's relations in stored order.
   size_t count = nodes_.size();
@@ -55,13 +76,11 @@ RelationGraph::RelationGraph(const std::vector<Relation>& relations,
   std::vector<uint32_t> outNext(outStart_.begin(), outStart_.end() - 1);
   std::vector<uint32_t> inNext(inStart_.begin(), inStart_.end() - 1);
   uint32_t k = 0;
-  for (size_t i = 0; i < total; ++i) {
-    if (!heldBits_.empty() && (heldBits_[i / 64] >> (i % 64) & 1) == 0)
-      continue;
-    outRelations_[outNext[subjectOf_[k]]++] = static_cast<uint32_t>(i);
-    inRelations_[inNext[objectOf_[k]]++] = static_cast<uint32_t>(i);
+  forEachHeld([&](uint32_t i) {
+    outRelations_[outNext[subjectOf_[k]]++] = i;
+    inRelations_[inNext[objectOf_[k]]++] = i;
     ++k;
-  }
+  });
 }
 
 RelationGraph::Span RelationGraph::outgoing(uint32_t node) const {

@@ -52,6 +52,7 @@ class RelationGraph {
   static constexpr uint32_t kNoNode = NodeNumbers::kNone;
 
   // Indexes the relations for which `keep` is true (all when it is empty).
+  // `keep` is asked on the process's pool, from several threads at once.
   // The graph holds positions in the list, which must not change while it
   // is in use.
   explicit RelationGraph(const std::vector<Relation>& relations,

@@ -1,6 +1,8 @@
 #include "lint/clean.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,11 +70,12 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
                           std::vector<uint8_t>& removed, WorkerPool& pool) {
   std::vector<Relation>& relations = list.relations;
   const RelationEnds& ends = list.ends;
-  // The typed relations grouped by the lower number of their pair (a
-  // counting sort), each group ordered by the higher number, then by triple,
-  // then by position: a pair's first is its least typed relation, and of
-  // identical triples the first in the list. 8 bytes a typed relation where
-  // a hash map from pairs would cost some 64.
+  // The typed relations that may share their pair with a relates-to,
+  // grouped by the lower number of their pair (a counting sort), each group
+  // ordered by the higher number, then by triple, then by position: a pair's
+  // first is its least typed relation, and of identical triples the first
+  // in the list. 8 bytes such a relation where a hash map from pairs would
+  // cost some 64.
   struct Typed {
     uint32_t high;
     uint32_t position;
@@ -83,27 +86,65 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
   auto high = [&](size_t i) {
     return std::max(ends.subject[i], ends.object[i]);
   };
+  const size_t pieces = pieceCount(relations.size(), kCleanPiece);
   std::vector<uint8_t> isRelatesTo(relations.size(), 0);
+  std::vector<size_t> pieceRelatesTo(pieces, 0);
   const Atom relatesTo = kRelatesTo;
   forEachPiece(pool, relations.size(), kCleanPiece,
-               [&](size_t, size_t first, size_t last) {
-                 for (size_t i = first; i < last; ++i)
+               [&](size_t piece, size_t first, size_t last) {
+                 size_t count = 0;
+                 for (size_t i = first; i < last; ++i) {
                    isRelatesTo[i] = relations[i].verb == relatesTo;
+                   count += isRelatesTo[i];
+                 }
+                 pieceRelatesTo[piece] = count;
                });
+  size_t relatesToCount = 0;
+  for (size_t count : pieceRelatesTo) relatesToCount += count;
+  if (relatesToCount == 0) return;
+  // A bit for each pair of a relates-to, by a hash of the pair, some
+  // sixteen bits to one: a typed relation whose bit is clear shares its
+  // pair with no relates-to, and most are let go after one look into a set
+  // small enough for the cache, where sorting every typed relation into its
+  // group would touch memory at random for each.
+  size_t bitCount = 64;
+  while (bitCount < 16 * relatesToCount) bitCount *= 2;
+  const unsigned shift = 64 - static_cast<unsigned>(std::countr_zero(bitCount));
+  std::vector<uint64_t> pairBits(bitCount / 64, 0);
+  auto pairBit = [&](size_t i) -> uint64_t {
+    uint64_t key = uint64_t{low(i)} << 32 | high(i);
+    return (key * 0x9E3779B97F4A7C15ull) >> shift;
+  };
+  forEachPiece(pool, relations.size(), kCleanPiece,
+               [&](size_t, size_t first, size_t last) {
+                 for (size_t i = first; i < last; ++i) {
+                   if (!isRelatesTo[i]) continue;
+                   uint64_t bit = pairBit(i);
+                   std::atomic_ref<uint64_t>(pairBits[bit / 64])
+                       .fetch_or(uint64_t{1} << (bit % 64),
+                                 std::memory_order_relaxed);
+                 }
+               });
+  std::vector<std::vector<uint32_t>> pieceCandidates(pieces);
+  forEachPiece(pool, relations.size(), kCleanPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t i = first; i < last; ++i) {
+                   if (isRelatesTo[i]) continue;
+                   uint64_t bit = pairBit(i);
+                   if (pairBits[bit / 64] >> (bit % 64) & 1)
+                     pieceCandidates[piece].push_back(static_cast<uint32_t>(i));
+                 }
+               });
+  std::vector<uint64_t>().swap(pairBits);
+  const std::vector<uint32_t> candidates = joinPieces(pieceCandidates);
+  if (candidates.empty()) return;
   std::vector<uint32_t> start(ids + 1, 0);
-  size_t typedCount = 0;
-  for (size_t i = 0; i < relations.size(); ++i)
-    if (!isRelatesTo[i]) {
-      ++start[low(i) + 1];
-      ++typedCount;
-    }
-  if (typedCount == 0) return;
+  for (uint32_t i : candidates) ++start[low(i) + 1];
   for (size_t n = 0; n < ids; ++n) start[n + 1] += start[n];
-  std::vector<Typed> typed(typedCount);
+  std::vector<Typed> typed(candidates.size());
   {
     std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (uint32_t i = 0; i < relations.size(); ++i)
-      if (!isRelatesTo[i]) typed[next[low(i)]++] = {high(i), i};
+    for (uint32_t i : candidates) typed[next[low(i)]++] = {high(i), i};
   }
   auto before = [&](const Typed& a, const Typed& b) {
     if (a.high != b.high) return a.high < b.high;
@@ -133,7 +174,6 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
   struct Noted {
     uint32_t from, onto;
   };
-  size_t pieces = pieceCount(relations.size(), kCleanPiece);
   std::vector<std::vector<std::string>> pieceLines(pieces);
   std::vector<std::vector<Noted>> pieceNoted(pieces);
   forEachPiece(

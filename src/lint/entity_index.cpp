@@ -13,6 +13,16 @@ namespace {
 // few enough that every thread gets its share.
 constexpr size_t kEndsPiece = 16384;
 
+// Bytes [from, from + 8) of the text as one number, the first the highest;
+// bytes past the end count as zero.
+uint64_t bigEndianBytes(std::string_view text, size_t from) {
+  uint64_t number = 0;
+  for (size_t k = from; k < from + 8; ++k)
+    number = number << 8 |
+             (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+  return number;
+}
+
 }  // namespace
 
 EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
@@ -25,6 +35,7 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   ids.resize(entities_.size());
   tombstone_.resize(entities_.size());
   types_.resize(entities_.size());
+  idStarts_.resize(entities_.size());
   // Ids are looked up in batches, whose places in the atom table are
   // fetched together.
   forEachPiece(pool, entities_.size(), kEndsPiece,
@@ -35,6 +46,8 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
                    texts[i - first] = entity.id;
                    types_[i] = entity.type;
                    tombstone_[i] = vetkar::isTombstone(entity);
+                   idStarts_[i] = {bigEndianBytes(entity.id, 0),
+                                   bigEndianBytes(entity.id, 8)};
                  }
                  Atom::makeMany(
                      texts, std::span<Atom>(ids).subspan(first, last - first));
@@ -59,12 +72,14 @@ void EntityIndex::leaveOut(const std::vector<uint8_t>& removed) {
     entities_[next] = entities_[position];
     tombstone_[next] = tombstone_[position];
     types_[next] = types_[position];
+    idStarts_[next] = idStarts_[position];
     ids_[next] = ids_[position];
     ++next;
   }
   entities_.resize(next);
   tombstone_.resize(next);
   types_.resize(next);
+  idStarts_.resize(next);
   ids_.resize(next);
 }
 

@@ -44,12 +44,28 @@ class EntityIndex {
     return tombstone_[position] != 0;
   }
   Atom type(uint32_t position) const { return types_[position]; }
+  // How the ids of two entities compare by their first sixteen bytes: -1
+  // or 1 as compareBytes would order the whole ids, 0 when those bytes
+  // alone cannot tell. Sixteen bytes kept for each entity spare the
+  // comparison a visit to each id's bytes, scattered through memory.
+  int compareIdStarts(uint32_t a, uint32_t b) const {
+    const IdStart &x = idStarts_[a], &y = idStarts_[b];
+    if (x.high != y.high) return x.high < y.high ? -1 : 1;
+    if (x.low != y.low) return x.low < y.low ? -1 : 1;
+    return 0;
+  }
 
  private:
   std::vector<const Entity*> entities_;
   std::vector<uint8_t> tombstone_;
   std::vector<Atom> types_;
   std::vector<Atom> ids_;
+  // An id's first sixteen bytes, big-endian, zeros past its end: zeros sort
+  // below every byte, as a shorter id sorts before a longer one it begins.
+  struct IdStart {
+    uint64_t high, low;
+  };
+  std::vector<IdStart> idStarts_;
   // Positions by Atom::index(): only looked up, never walked, so no order
   // comes from an atom's number.
   std::vector<uint32_t> byAtom_;

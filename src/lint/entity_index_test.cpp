@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/testing.h"
+#include "core/text.h"
 
 namespace vetkar {
 namespace {
@@ -69,10 +70,51 @@ TEST(EntityIndex, LeavingOutIsBuildingAnewAfterTheErase) {
       EXPECT_EQ(index.type(position), fresh.type(position)) << position;
       EXPECT_EQ(index.isTombstone(position), fresh.isTombstone(position))
           << position;
+      for (uint32_t other = 0; other < fresh.size(); ++other)
+        EXPECT_EQ(index.compareIdStarts(position, other),
+                  fresh.compareIdStarts(position, other))
+            << position << " / " << other;
     }
     for (const std::string& id : ids)
       EXPECT_EQ(index.find(id), fresh.find(id)) << id;
   }
+}
+
+// The starts of ids must never order two ids against their bytes, and must
+// tell every pair apart whose first sixteen bytes differ: a prefix, a
+// dash (below the dot of a file name), a byte above 127, and ids that part
+// only after sixteen bytes or at a byte of zero.
+TEST(EntityIndex, ComparesIdStartsAsTheirBytes) {
+  const std::vector<std::string> ids = {
+      "a",
+      "a-b",
+      "ab",
+      "a.b",
+      std::string("a\0", 2),
+      "z",
+      "\xc3\xa9t\xc3\xa9",
+      "abcdefghijklmnop",
+      "abcdefghijklmnop-x",
+      "abcdefghijklmnop-y",
+      "abcdefghijklmnoq",
+      "abcdefgh",
+      "abcdefgh-",
+  };
+  EntityMap map;
+  for (const std::string& id : ids) map.put(testing::testEntity(id));
+  WorkerPool pool(2);
+  EntityIndex index(map, pool);
+  auto start = [](std::string id) {
+    id.resize(16, '\0');
+    return id;
+  };
+  for (const std::string& a : ids)
+    for (const std::string& b : ids) {
+      int c = index.compareIdStarts(index.find(a), index.find(b));
+      int bytes = compareBytes(start(a), start(b));
+      EXPECT_EQ(c, bytes < 0 ? -1 : bytes > 0 ? 1 : 0) << a << " / " << b;
+      if (c != 0) EXPECT_EQ(c < 0, compareBytes(a, b) < 0) << a << " / " << b;
+    }
 }
 
 // Runs of one subject cross the pieces the work is cut into, and an id

@@ -213,10 +213,17 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
           if (!duplicate.empty() && duplicate[i])
             error("duplicate relation: " + relationText(r));
           if (verb == nullptr) continue;
-          // Only a symmetric verb has an order to keep, and only then are
-          // the ids' bytes read.
-          if (verb->match.verb->symmetric &&
-              !inStoredOrder(*verb->match.verb, r.subject, r.object))
+          // Only a symmetric verb has an order to keep, and only when the
+          // starts of two entities' ids are the same are the ids' bytes
+          // read.
+          auto inOrder = [&] {
+            if (subject != EntityIndex::kNone && object != EntityIndex::kNone) {
+              int c = index.compareIdStarts(subject, object);
+              if (c != 0) return c < 0;
+            }
+            return inStoredOrder(*verb->match.verb, r.subject, r.object);
+          };
+          if (verb->match.verb->symmetric && !inOrder())
             error(
                 "non-canonical symmetric relation (subject must sort first): " +
                 relationText(r));

@@ -6,6 +6,7 @@
 
 #include "core/relation_text.h"
 #include "core/testing.h"
+#include "core/text.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "store/testing.h"
@@ -126,6 +127,51 @@ TEST(LintReportPieces, FindingsKeepListOrderAcrossPiecesAndThreads) {
           << c.name << ", " << threads << " threads";
       EXPECT_EQ(report.errors, errors) << c.name;
     }
+  }
+}
+
+// A symmetric relation is in order when its subject's bytes sort first.
+// The ids below part inside their first sixteen bytes and after them, one
+// begins another, one has a byte above 127, and one names no entity: each
+// relation, both ways round, must be judged as its ids' bytes judge it.
+TEST(LintReportOrder, SymmetricRelationsAreJudgedByTheirIdsBytes) {
+  Schema schema = parseSchema(defaultSchema());
+  Store store;
+  store.types = schema.types;
+  store.verbs = schema.verbs;
+  const std::vector<std::string> ids = {"a",
+                                        "a-b",
+                                        "ab",
+                                        "service-graph-paginu-x",
+                                        "\xc3\xa9t\xc3\xa9",
+                                        "service-graph-paginu-y",
+                                        "service-graph-pa",
+                                        "service-graph-zz",
+                                        "ghost"};
+  for (const std::string& id : ids)
+    if (id != "ghost") store.entities.put(testing::testEntity(id));
+  for (const std::string& subject : ids)
+    for (const std::string& object : ids)
+      if (subject != object)
+        store.relations.push_back({subject, "relates-to", object, ""});
+
+  std::string expected;
+  for (const Relation& r : store.relations)
+    if (compareBytes(r.subject, r.object) > 0)
+      expected +=
+          "error: non-canonical symmetric relation (subject must sort "
+          "first): " +
+          relationText(r) + "\n";
+  for (unsigned threads : {1u, 3u}) {
+    WorkerPool pool(threads);
+    EntityIndex index(store.entities, pool);
+    LintReport report =
+        lintReport(store, index, findEnds(index, store.relations, pool), pool);
+    std::string found;
+    for (const LintFinding& error : report.errorFindings)
+      if (error.text.rfind("non-canonical", 0) == 0)
+        found += "error: " + error.text + "\n";
+    EXPECT_EQ(found, expected) << threads << " threads";
   }
 }
 

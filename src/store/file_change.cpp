@@ -126,8 +126,24 @@ void FileChange::commit() {
   bool undoable = steps_.size() > 1;
   if (undoable) {
     for (Step& step : steps_) {
-      if (step.removal ||
-          platform::entryKind(step.path) != platform::EntryKind::regular)
+      if (step.removal) {
+        // A second name made now, while a write may still be going on,
+        // leaves the deletion itself one call once the writes are done,
+        // where moving the file aside then would take a slower rename. A
+        // file that may turn out to be a written one is left to its turn,
+        // as is one the file system will not link.
+        if (!step.unlessSameAs.empty()) continue;
+        try {
+          std::string old = oldName(step.path);
+          platform::removeFileQuietly(old);
+          platform::linkFile(step.path, old);
+          step.kept = true;
+          step.linkedAhead = true;
+        } catch (const IoError&) {
+        }
+        continue;
+      }
+      if (platform::entryKind(step.path) != platform::EntryKind::regular)
         continue;
       keepOldText(step.path);
       step.kept = true;
@@ -154,12 +170,24 @@ void FileChange::commit() {
     if (std::find(folders.begin(), folders.end(), parent) == folders.end())
       folders.push_back(parent);
   }
-  for (const std::string& folder : folders) platform::syncDirectory(folder);
-  // The change is on disk: the old texts are no longer needed, and what a
-  // killed run left at those names goes with them.
+  auto syncFolders = [&folders] {
+    for (const std::string& folder : folders) platform::syncDirectory(folder);
+  };
+  // Every step has taken place, so nothing is undone any more: the old
+  // texts are no longer needed, and what a killed run left at those names
+  // goes with them. With many of them, they are removed while the folders
+  // are synced, which mostly waits for the disk; a crash meanwhile leaves
+  // the change whole either way.
+  constexpr size_t kStepsWorthAThread = 16;
+  std::future<void> synced;
+  if (steps_.size() >= kStepsWorthAThread)
+    synced = std::async(std::launch::async, syncFolders);
+  else
+    syncFolders();
   for (const Step& step : steps_)
     platform::removeFileQuietly(oldName(step.path));
   oldTextsRemoved_ = true;
+  if (synced.valid()) synced.get();
 }
 
 void FileChange::take(Step& step, bool undoable) {
@@ -168,6 +196,9 @@ void FileChange::take(Step& step, bool undoable) {
   } else if (!step.unlessSameAs.empty() &&
              platform::sameFile(step.path, step.unlessSameAs)) {
     // Nothing to delete: the name is the written file's.
+  } else if (step.linkedAhead) {
+    // The old text has its second name already.
+    platform::removeFile(step.path);
   } else if (undoable) {
     // Renamed away rather than deleted, so that it can come back.
     renameAway(step.path);

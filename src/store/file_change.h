@@ -61,7 +61,8 @@ class FileChange {
     std::string path;
     bool removal = false;
     std::string unlessSameAs;
-    bool kept = false;  // the old text has a second name, path + ".old"
+    bool kept = false;         // the old text has a second name, path + ".old"
+    bool linkedAhead = false;  // a removal whose second name came first
     bool done = false;
     bool stranded = false;  // undoing failed: the old text is left at .old
   };
