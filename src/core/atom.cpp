@@ -13,8 +13,6 @@ namespace vetkar {
 
 namespace atom_table {
 constinit std::atomic<const char**> blocks[size_t{1} << (32 - kBlockBits)] = {};
-constinit std::atomic<const char**> noteBlocks[size_t{1} << (32 - kBlockBits)] =
-    {};
 }  // namespace atom_table
 
 namespace {
@@ -280,8 +278,7 @@ uint32_t allocate(Shard& shard, size_t bytes) {
   return place;
 }
 
-void publish(std::atomic<const char**>* blocks, uint32_t id,
-             const char* bytes) {
+void publish(uint32_t id, const char* bytes) {
   using namespace atom_table;
   std::atomic<const char**>& entry = blocks[id >> kBlockBits];
   const char** block = entry.load(std::memory_order_acquire);
@@ -306,7 +303,7 @@ uint32_t makeAtom(Shard& shard, std::string_view text, uint32_t hash,
   std::memcpy(header + 4, &size, 4);
   std::memcpy(header + 8, &hash, 4);
   std::memcpy(header + kHeaderBytes, text.data(), text.size());
-  publish(atom_table::blocks, id, header + kHeaderBytes);
+  publish(id, header + kHeaderBytes);
   slot.hash.store(hash, std::memory_order_relaxed);
   // Released: a lookup that sees the place sees the bytes and the hash.
   slot.place.store(place + 1, std::memory_order_release);
@@ -492,49 +489,5 @@ size_t Atom::hash() const {
 }
 
 size_t Atom::count() { return nextId.load(std::memory_order_acquire); }
-
-namespace {
-
-constinit std::atomic<uint32_t> nextNote{1};
-
-// The chunk a thread cuts its notes from, and the numbers it took for them
-// a run at a time: keeping a note takes no lock, and threads that keep
-// notes at once seldom touch the same memory.
-struct NoteChunk {
-  char* at = nullptr;
-  size_t left = 0;
-  uint32_t nextId = 0, endId = 0;
-};
-thread_local NoteChunk noteChunk;
-constexpr uint32_t kNoteIds = 256;
-
-}  // namespace
-
-uint32_t Note::keep(std::string_view text) {
-  NoteChunk& chunk = noteChunk;
-  if (chunk.nextId == chunk.endId) {
-    chunk.nextId = nextNote.fetch_add(kNoteIds, std::memory_order_relaxed);
-    chunk.endId = chunk.nextId + kNoteIds;
-  }
-  uint32_t id = chunk.nextId++;
-  size_t bytes = (4 + text.size() + 3) & ~size_t{3};
-  char* header;
-  if (bytes > kChunkBytes / 4) {
-    header = new char[bytes];
-  } else {
-    if (chunk.left < bytes) {
-      chunk.at = tableMemory().take(kChunkBytes);
-      chunk.left = kChunkBytes;
-    }
-    header = chunk.at;
-    chunk.at += bytes;
-    chunk.left -= bytes;
-  }
-  uint32_t size = static_cast<uint32_t>(text.size());
-  std::memcpy(header, &size, 4);
-  std::memcpy(header + 4, text.data(), text.size());
-  publish(atom_table::noteBlocks, id, header + 4);
-  return id;
-}
 
 }  // namespace vetkar

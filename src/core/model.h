@@ -68,12 +68,12 @@ inline bool isTombstone(const Entity& entity) {
 }
 
 // Sixteen bytes: a directory names each id many times over, and its bytes
-// are kept once. A note is nearly always a relation's own.
+// are kept once.
 struct Relation {
   Atom subject;
   Atom verb;
   Atom object;
-  Note note;
+  Atom note;
 };
 
 inline bool sameTriple(const Relation& a, const Relation& b) {

@@ -198,7 +198,7 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
   for (size_t piece = 0; piece < pieces; ++piece) {
     for (const Noted& noted : pieceNoted[piece]) {
       Relation& kept = relations[noted.onto];
-      const Note note = relations[noted.from].note;
+      const Atom note = relations[noted.from].note;
       kept.note = kept.note.empty() ? note : kept.note + " | " + note;
     }
     for (std::string& line : pieceLines[piece])

@@ -297,7 +297,7 @@ Atom RecentAtoms::verb(std::string_view text) {
 namespace {
 
 // The relations of a stretch of lines, filled a few dozen lines at a time:
-// their ids are looked up in the atom table together, so that one
+// their ids and notes are looked up in the atom table together, so that one
 // line's wait for memory overlaps the others'. The views it is given must
 // stay valid until flush().
 class RelationBatch {
@@ -335,7 +335,7 @@ class RelationBatch {
     want(columns.object, at, &Relation::object);
     if (columns.hasNote) {
       if (!columns.noteHasTab) {
-        relation.note = trim(columns.rest);
+        want(trim(columns.rest), at, &Relation::note);
       } else {
         // The pieces from the fourth on, joined with spaces: a tab inside a
         // hand-written note reads back as a space.
@@ -368,8 +368,8 @@ class RelationBatch {
   // Enough that the steps of makeMany, which start and end some strings
   // apart, mostly overlap.
   static constexpr size_t kLines = 128;
-  // Up to two strings a line: subject and object.
-  static constexpr size_t kTexts = 2 * kLines;
+  // Up to three strings a line: subject, object, note.
+  static constexpr size_t kTexts = 3 * kLines;
   struct Target {
     size_t relation;
     Atom Relation::*field;
