@@ -70,8 +70,9 @@ uint64_t loadTail(const char* p, size_t take) {
 }
 
 // Eight bytes at a time; the same value on every run, which keeps the order
-// of unordered containers of atoms the same too.
-uint32_t hashBytes(std::string_view text) {
+// of unordered containers of atoms the same too. Inlined where many strings
+// are hashed in a row.
+[[gnu::always_inline]] inline uint32_t hashBytes(std::string_view text) {
   uint64_t h = 0x9e3779b97f4a7c15ULL ^ (text.size() * 0xbf58476d1ce4e5b9ULL);
   const char* p = text.data();
   size_t left = text.size();
@@ -327,9 +328,27 @@ uint32_t storedId(const char* header) {
   return id;
 }
 
-bool holds(const char* header, std::string_view text) {
+// Ids are short: compared in line, eight bytes at a time and the last few
+// in one load that overlaps the ones before, rather than by a call.
+[[gnu::always_inline]] inline bool sameBytes(const char* x, const char* y,
+                                             size_t size) {
+  if (size >= 8) {
+    for (size_t at = 0; at + 8 < size; at += 8)
+      if (load64(x + at) != load64(y + at)) return false;
+    return load64(x + size - 8) == load64(y + size - 8);
+  }
+  if (size >= 4)
+    return load32(x) == load32(y) &&
+           load32(x + size - 4) == load32(y + size - 4);
+  for (size_t at = 0; at < size; ++at)
+    if (x[at] != y[at]) return false;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool holds(const char* header,
+                                         std::string_view text) {
   return storedSize(header) == text.size() &&
-         std::memcmp(header + kHeaderBytes, text.data(), text.size()) == 0;
+         sameBytes(header + kHeaderBytes, text.data(), text.size());
 }
 
 // Without the lock: the number of the text's atom when the table holds it,

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <numeric>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/error.h"
 #include "core/relation_text.h"
@@ -47,6 +50,7 @@ struct LineColumns {
   std::string_view subject, verb, object;
   std::string_view rest;  // after the third tab: the note, tabs and all
   bool hasNote = false;
+  bool noteHasTab = false;  // a fourth tab, in the note
 };
 
 // Whether trim(text) is empty. A field mostly starts with a letter, and
@@ -57,55 +61,43 @@ bool isBlank(std::string_view text) {
   return true;
 }
 
-// The columns of a line whose first three tabs are at these places (npos
-// where it has fewer).
-LineKind splitAtTabs(std::string_view line, size_t firstTab, size_t secondTab,
-                     size_t thirdTab, LineColumns& columns) {
-  if (isBlank(line)) return LineKind::blank;
-  if (secondTab == std::string_view::npos) return LineKind::malformed;
-  columns.subject = line.substr(0, firstTab);
-  columns.verb = line.substr(firstTab + 1, secondTab - firstTab - 1);
-  columns.object = thirdTab == std::string_view::npos
-                       ? line.substr(secondTab + 1)
-                       : line.substr(secondTab + 1, thirdTab - secondTab - 1);
+// The columns of a line whose first four tabs are at these places (npos
+// where it has fewer). Inlined into the loop over a piece's lines, where it
+// runs once a line.
+[[gnu::always_inline]] inline LineKind splitAtTabs(
+    std::string_view line, size_t firstTab, size_t secondTab, size_t thirdTab,
+    size_t fourthTab, LineColumns& columns) {
+  constexpr size_t npos = std::string_view::npos;
+  if (secondTab == npos)
+    return isBlank(line) ? LineKind::blank : LineKind::malformed;
+  const char* data = line.data();
+  columns.subject = {data, firstTab};
+  columns.verb = {data + firstTab + 1, secondTab - firstTab - 1};
+  size_t objectEnd = thirdTab == npos ? line.size() : thirdTab;
+  columns.object = {data + secondTab + 1, objectEnd - secondTab - 1};
+  // A field that is blank makes the line malformed, unless the whole line
+  // is blank (tabs are blanks too).
   if (isBlank(columns.subject) || isBlank(columns.verb) ||
       isBlank(columns.object))
-    return LineKind::malformed;
-  columns.hasNote = thirdTab != std::string_view::npos;
-  if (columns.hasNote) columns.rest = line.substr(thirdTab + 1);
+    return isBlank(line) ? LineKind::blank : LineKind::malformed;
+  columns.hasNote = thirdTab != npos;
+  if (columns.hasNote) {
+    columns.rest = line.substr(thirdTab + 1);
+    columns.noteHasTab = fourthTab != npos;
+  }
   return LineKind::relation;
 }
 
 LineKind splitRelationLine(std::string_view line, LineColumns& columns) {
-  size_t firstTab = line.find('\t');
-  size_t secondTab = firstTab == std::string_view::npos
-                         ? firstTab
-                         : line.find('\t', firstTab + 1);
-  size_t thirdTab = secondTab == std::string_view::npos
-                        ? secondTab
-                        : line.find('\t', secondTab + 1);
-  return splitAtTabs(line, firstTab, secondTab, thirdTab, columns);
-}
-
-}  // namespace
-
-Atom RecentAtoms::subject(std::string_view text) {
-  if (lastSubject_ != text) lastSubject_ = text;
-  return lastSubject_;
-}
-
-Atom RecentAtoms::verb(std::string_view text) {
-  for (size_t i = 0; i < verbTexts_.size(); ++i)
-    if (verbTexts_[i] == text) return verbs_[i];
-  Atom verb = text;
-  if (verbs_.size() < kVerbs) {
-    verbs_.push_back(verb);
-    verbTexts_.push_back(verb.view());
+  constexpr size_t npos = std::string_view::npos;
+  size_t tabs[4];
+  size_t from = 0;
+  for (size_t& tab : tabs) {
+    tab = from == npos ? npos : line.find('\t', from);
+    from = tab == npos ? npos : tab + 1;
   }
-  return verb;
+  return splitAtTabs(line, tabs[0], tabs[1], tabs[2], tabs[3], columns);
 }
-
-namespace {
 
 void fillRelation(Relation& relation, const LineColumns& columns,
                   RecentAtoms& recent) {
@@ -113,7 +105,7 @@ void fillRelation(Relation& relation, const LineColumns& columns,
   relation.verb = recent.verb(columns.verb);
   relation.object = columns.object;
   if (columns.hasNote) {
-    if (columns.rest.find('\t') == std::string_view::npos) {
+    if (!columns.noteHasTab) {
       relation.note = trim(columns.rest);
     } else {
       // The pieces from the fourth on, joined with spaces: a tab inside a
@@ -130,6 +122,7 @@ LineProblem malformedLine(size_t lineNumber, std::string_view line) {
           "line " + std::to_string(lineNumber) + ": " + std::string(line)};
 }
 
+#if !defined(__SSE2__)
 // 0x80 in every byte of `word` below 14, 0 in the others: tab, line feed
 // and carriage return are among them, and the other control bytes below 14
 // seldom stand in a text. One test instead of one for each of the three.
@@ -139,13 +132,14 @@ uint64_t bytesBelow14(uint64_t word) {
   // carry into the next byte.
   return ~(((word & kLow) + 0x7272727272727272ULL) | word | kLow);
 }
+#endif
 
-// Calls onLine(line, firstTab, secondTab, thirdTab) for each line of a piece
-// that ends just after a "\n" or at the end of the file, split as
-// LineReader splits, with the places of the line's first three tabs (npos
-// where it has fewer). The empty rest after its last break belongs to the
-// next piece; at the end of the file it is blank and counts for nothing.
-// One pass finds the breaks and the tabs, eight bytes at a time.
+// Calls onLine(line, tabs) for each line of a piece that ends just after a
+// "\n" or at the end of the file, split as LineReader splits, with the
+// places of the line's first four tabs (npos where it has fewer). The empty
+// rest after its last break belongs to the next piece; at the end of the file
+// it is blank and counts for nothing. One pass finds the breaks and the tabs,
+// many bytes at a time.
 template <typename OnLine>
 void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
   constexpr size_t npos = std::string_view::npos;
@@ -153,14 +147,14 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
   size_t size = text.size();
   size_t start = 0;
   while (start < size) {
-    size_t tabs[3] = {npos, npos, npos};
+    size_t tabs[4] = {npos, npos, npos, npos};
     size_t found = 0;
     size_t end = npos;
     // Returns whether the byte at `at` ends the line.
     auto look = [&](size_t at) {
       char c = data[at];
       if (c == '\t') {
-        if (found < 3) tabs[found++] = at - start;
+        if (found < 4) tabs[found++] = at - start;
         return false;
       }
       if (c != '\n' && c != '\r') return false;
@@ -168,6 +162,32 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
       return true;
     };
     size_t at = start;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: one mask of the tabs and one of the breaks,
+    // and the line ends at the first break.
+    const __m128i tab = _mm_set1_epi8('\t'), lineFeed = _mm_set1_epi8('\n'),
+                  carriageReturn = _mm_set1_epi8('\r');
+    auto noteTabs = [&](unsigned bits, size_t from) {
+      for (; bits != 0 && found < 4; bits &= bits - 1)
+        tabs[found++] = from + static_cast<size_t>(std::countr_zero(bits));
+    };
+    for (; at + 16 <= size; at += 16) {
+      __m128i block =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      unsigned breaks = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed),
+                       _mm_cmpeq_epi8(block, carriageReturn))));
+      unsigned tabBits =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tab)));
+      if (breaks != 0) {
+        unsigned first = static_cast<unsigned>(std::countr_zero(breaks));
+        noteTabs(tabBits & ((1u << first) - 1), at - start);
+        end = at + first;
+        break;
+      }
+      noteTabs(tabBits, at - start);
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
       for (; end == npos && at + 8 <= size; at += 8) {
         uint64_t word;
@@ -178,12 +198,13 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
             break;
       }
     }
+#endif
     for (; end == npos && at < size; ++at) look(at);
     if (end == npos) {
-      onLine(text.substr(start), tabs[0], tabs[1], tabs[2]);
+      onLine(text.substr(start), tabs);
       return;
     }
-    onLine(text.substr(start, end - start), tabs[0], tabs[1], tabs[2]);
+    onLine(text.substr(start, end - start), tabs);
     start = end + 1;
     if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
   }
@@ -195,28 +216,55 @@ uint64_t load64(const char* p) {
   return word;
 }
 
+uint32_t load32(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
 // a == b and compareBytes(a, b) for the short fields of a line, eight bytes
 // at a time in line: a call to the library for each field, three of them a
 // line, costs more than the comparison.
-bool sameBytes(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  size_t at = 0;
-  for (; at + 8 <= a.size(); at += 8)
-    if (load64(a.data() + at) != load64(b.data() + at)) return false;
-  for (; at < a.size(); ++at)
-    if (a[at] != b[at]) return false;
+// The last few bytes are one more load that overlaps the ones before.
+[[gnu::always_inline]] inline bool sameBytes(std::string_view a,
+                                             std::string_view b) {
+  size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (size >= 8) {
+    for (size_t at = 0; at + 8 < size; at += 8)
+      if (load64(x + at) != load64(y + at)) return false;
+    return load64(x + size - 8) == load64(y + size - 8);
+  }
+  if (size >= 4)
+    return load32(x) == load32(y) &&
+           load32(x + size - 4) == load32(y + size - 4);
+  for (size_t at = 0; at < size; ++at)
+    if (x[at] != y[at]) return false;
   return true;
 }
 
-int compareFields(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline int compareFields(std::string_view a,
+                                                std::string_view b) {
   if constexpr (std::endian::native != std::endian::little)
     return compareBytes(a, b);
   size_t common = std::min(a.size(), b.size());
   size_t at = 0;
+  // Byte-swapped, the first byte is the most significant.
+  auto differ = [](uint64_t x, uint64_t y) {
+    return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  };
   for (; at + 8 <= common; at += 8) {
     uint64_t x = load64(a.data() + at), y = load64(b.data() + at);
-    // Byte-swapped, the first byte is the most significant.
-    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    if (x != y) return differ(x, y);
+  }
+  // The rest in one load that overlaps bytes already found equal.
+  if (at < common && common >= 8) {
+    uint64_t x = load64(a.data() + common - 8),
+             y = load64(b.data() + common - 8);
+    if (x != y) return differ(x, y);
+    at = common;
   }
   for (; at < common; ++at)
     if (a[at] != b[at])
@@ -226,6 +274,27 @@ int compareFields(std::string_view a, std::string_view b) {
                  : 1;
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
+
+}  // namespace
+
+Atom RecentAtoms::subject(std::string_view text) {
+  if (lastSubject_ != text) lastSubject_ = text;
+  return lastSubject_;
+}
+
+Atom RecentAtoms::verb(std::string_view text) {
+  // A verb is never empty.
+  size_t place = (text.size() * 7 + static_cast<unsigned char>(text.front()) +
+                  3 * static_cast<unsigned char>(text.back())) %
+                 kVerbs;
+  if (!sameBytes(verbTexts_[place], text)) {
+    verbs_[place] = text;
+    verbTexts_[place] = verbs_[place].view();
+  }
+  return verbs_[place];
+}
+
+namespace {
 
 // The relations of a stretch of lines, filled a few dozen lines at a time:
 // their ids and notes are looked up in the atom table together, so that one
@@ -265,7 +334,7 @@ class RelationBatch {
     haveLastSubject_ = true;
     want(columns.object, at, &Relation::object);
     if (columns.hasNote) {
-      if (columns.rest.find('\t') == std::string_view::npos) {
+      if (!columns.noteHasTab) {
         want(trim(columns.rest), at, &Relation::note);
       } else {
         // The pieces from the fourth on, joined with spaces: a tab inside a
@@ -296,7 +365,9 @@ class RelationBatch {
   bool ascending() const { return ascending_; }
 
  private:
-  static constexpr size_t kLines = 32;
+  // Enough that the steps of makeMany, which start and end some strings
+  // apart, mostly overlap.
+  static constexpr size_t kLines = 128;
   // Up to three strings a line: subject, object, note.
   static constexpr size_t kTexts = 3 * kLines;
   struct Target {
@@ -353,11 +424,10 @@ void parsePiece(std::string_view text, Piece& piece, RecentAtoms& recent) {
   // grows while it is filled.
   piece.relations.reserve(text.size() / 32 + 16);
   RelationBatch batch(piece.relations, recent);
-  forEachLineOfPiece(text, [&](std::string_view line, size_t firstTab,
-                               size_t secondTab, size_t thirdTab) {
+  forEachLineOfPiece(text, [&](std::string_view line, const size_t* tabs) {
     ++piece.lines;
     LineColumns columns;
-    switch (splitAtTabs(line, firstTab, secondTab, thirdTab, columns)) {
+    switch (splitAtTabs(line, tabs[0], tabs[1], tabs[2], tabs[3], columns)) {
       case LineKind::blank:
         break;
       case LineKind::malformed:

@@ -4,6 +4,7 @@
 // optional TAB note. Written sorted by (subject, verb, object) without
 // duplicate triples.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,11 +38,13 @@ class RecentAtoms {
   Atom verb(std::string_view text);
 
  private:
-  static constexpr size_t kVerbs = 32;
+  // Verbs by their length and their first and last bytes, which tell a
+  // directory's verbs apart; a verb whose place another holds takes it.
+  static constexpr size_t kVerbs = 64;
   Atom lastSubject_;
-  std::vector<Atom> verbs_;
+  std::array<Atom, kVerbs> verbs_;
   // Their bytes, which never move: compared without a lookup of each atom.
-  std::vector<std::string_view> verbTexts_;
+  std::array<std::string_view, kVerbs> verbTexts_;
 };
 
 // Never fails: unreadable lines become messages.

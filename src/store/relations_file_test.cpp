@@ -19,7 +19,9 @@ TEST(RelationsFile, ParsesFieldsAsReadAndRecordsMalformedLines) {
       "x \towns\ty\t  a\tb  \r\n"  // 5
       "only\ttwo\r"                // 6
       "s\t \to\n"                  // 7: blank verb
-      "p\tq\tr");                  // 8: no final break
+      " \t\t \t\n"                 // 8: blank, tabs and all
+      " \tuses\tz\n"               // 9: blank subject
+      "p\tq\tr");                  // 10: no final break
   EXPECT_EQ(parsed.relations, (Relations{{"a", "uses", "b", ""},
                                          {"a", "uses", "c", ""},
                                          {"x ", "owns", "y", "a b"},
@@ -27,7 +29,8 @@ TEST(RelationsFile, ParsesFieldsAsReadAndRecordsMalformedLines) {
   EXPECT_EQ(parsed.malformedLines,
             (std::vector<LineProblem>{{4, "line 4: \tuses\tc"},
                                       {6, "line 6: only\ttwo"},
-                                      {7, "line 7: s\t \to"}}));
+                                      {7, "line 7: s\t \to"},
+                                      {9, "line 9:  \tuses\tz"}}));
 }
 
 TEST(RelationsFile, ParserFedInBlocksGivesWhatTheWholeTextGives) {

@@ -196,7 +196,20 @@ TEST_F(StoreTest, ReadsRelationsInPiecesAsTheWholeTextParses) {
     }
   }
   std::string longLine = "x\tuses\t" + std::string(5000, 'y') + "\n";
+  // Tabs and breaks at every place of the blocks a line is scanned in, and
+  // notes with tabs that lie in a later block than the line's start.
+  std::string shifted;
+  for (int length = 1; length <= 34; ++length) {
+    std::string id(static_cast<size_t>(length),
+                   static_cast<char>('a' + length % 26));
+    shifted += id + "\tuses\t" + id + "\n";
+    shifted += id + "\tuses\tb\t" + id + "\tand\t" + id + "\r\n";
+    shifted += std::string(static_cast<size_t>(length), ' ') + "\tuses\tb\n";
+    shifted += std::string(static_cast<size_t>(length), '\t') + "\n";
+    shifted += id + "\r";
+  }
   const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fields and breaks at every place of a block", shifted},
       {"tricky", tricky},
       {"many", many},
       {"long line among short ones", tricky + longLine + tricky},
@@ -218,6 +231,16 @@ TEST_F(StoreTest, ReadsRelationsInPiecesAsTheWholeTextParses) {
         EXPECT_EQ(parsed.malformedLines, whole.malformedLines);
       }
   }
+  // Of each length: two relations, the second's note with its tabs as
+  // spaces; a blank subject and a lone id are damaged, tabs alone blank.
+  ParsedRelations shiftedAlone = parseRelations(shifted);
+  ASSERT_EQ(shiftedAlone.relations.size(), 68u);
+  EXPECT_EQ(shiftedAlone.malformedLines.size(), 68u);
+  EXPECT_EQ(shiftedAlone.relations[41],
+            (Relation{"vvvvvvvvvvvvvvvvvvvvv", "uses", "b",
+                      "vvvvvvvvvvvvvvvvvvvvv and vvvvvvvvvvvvvvvvvvvvv"}));
+  EXPECT_EQ(shiftedAlone.malformedLines[40].message,
+            "line 103: " + std::string(21, ' ') + "\tuses\tb");
   // The line-by-line parser itself reads the tricky text as intended.
   ParsedRelations alone = parseRelations(tricky);
   EXPECT_EQ(alone.relations.size(), 8u);
