@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/short_bytes.h"
 #include "platform/platform.h"
 
 namespace vetkar {
@@ -40,18 +41,6 @@ uint64_t mix(uint64_t h) {
   return h;
 }
 
-uint64_t load64(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-uint64_t load32(const char* p) {
-  uint32_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
 // The first `take` (1 to 7) bytes at p as a little-endian number, the rest
 // zero, read in at most three loads that stay inside them: a copy of a
 // length known only at run time costs a call.
@@ -61,7 +50,9 @@ uint64_t loadTail(const char* p, size_t take) {
     std::memcpy(&word, p, take);
     return word;
   }
-  if (take >= 4) return load32(p) | (load32(p + take - 4) << (8 * (take - 4)));
+  if (take >= 4)
+    return uint64_t{load32(p)} |
+           (uint64_t{load32(p + take - 4)} << (8 * (take - 4)));
   auto byte = [p](size_t at) {
     return uint64_t{static_cast<unsigned char>(p[at])};
   };
@@ -328,27 +319,10 @@ uint32_t storedId(const char* header) {
   return id;
 }
 
-// Ids are short: compared in line, eight bytes at a time and the last few
-// in one load that overlaps the ones before, rather than by a call.
-[[gnu::always_inline]] inline bool sameBytes(const char* x, const char* y,
-                                             size_t size) {
-  if (size >= 8) {
-    for (size_t at = 0; at + 8 < size; at += 8)
-      if (load64(x + at) != load64(y + at)) return false;
-    return load64(x + size - 8) == load64(y + size - 8);
-  }
-  if (size >= 4)
-    return load32(x) == load32(y) &&
-           load32(x + size - 4) == load32(y + size - 4);
-  for (size_t at = 0; at < size; ++at)
-    if (x[at] != y[at]) return false;
-  return true;
-}
-
 [[gnu::always_inline]] inline bool holds(const char* header,
                                          std::string_view text) {
   return storedSize(header) == text.size() &&
-         sameBytes(header + kHeaderBytes, text.data(), text.size());
+         sameShortBytes(header + kHeaderBytes, text.data(), text.size());
 }
 
 // Without the lock: the number of the text's atom when the table holds it,

@@ -15,6 +15,7 @@
 
 #include "core/error.h"
 #include "core/relation_text.h"
+#include "core/short_bytes.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
 #include "platform/platform.h"
@@ -210,39 +211,12 @@ void forEachLineOfPiece(std::string_view text, OnLine&& onLine) {
   }
 }
 
-uint64_t load64(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-uint32_t load32(const char* p) {
-  uint32_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
 // a == b and compareBytes(a, b) for the short fields of a line, eight bytes
 // at a time in line: a call to the library for each field, three of them a
 // line, costs more than the comparison.
-// The last few bytes are one more load that overlaps the ones before.
 [[gnu::always_inline]] inline bool sameBytes(std::string_view a,
                                              std::string_view b) {
-  size_t size = a.size();
-  if (size != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  if (size >= 8) {
-    for (size_t at = 0; at + 8 < size; at += 8)
-      if (load64(x + at) != load64(y + at)) return false;
-    return load64(x + size - 8) == load64(y + size - 8);
-  }
-  if (size >= 4)
-    return load32(x) == load32(y) &&
-           load32(x + size - 4) == load32(y + size - 4);
-  for (size_t at = 0; at < size; ++at)
-    if (x[at] != y[at]) return false;
-  return true;
+  return a.size() == b.size() && sameShortBytes(a.data(), b.data(), a.size());
 }
 
 [[gnu::always_inline]] inline int compareFields(std::string_view a,
