@@ -1,12 +1,13 @@
 #pragma once
 
 // Loads and comparisons of short byte strings (ids, verbs, the fields of a
-// relations line) done in line: a call to the library for each, millions
-// of times a load, costs more than the comparison itself.
+// relations line, file names) done in line: a call to the library for each,
+// millions of times a load, costs more than the comparison itself.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace vetkar {
 
@@ -37,6 +38,17 @@ inline uint32_t load32(const char* p) {
   for (size_t at = 0; at < size; ++at)
     if (x[at] != y[at]) return false;
   return true;
+}
+
+// Bytes [from, from + 8) of `text` as one number, the first the highest and
+// bytes past its end as zero: numbers that order as the bytes do, and a
+// text that another begins orders first, as compareBytes orders them.
+inline uint64_t bigEndianWord(std::string_view text, size_t from) {
+  uint64_t number = 0;
+  for (size_t k = from; k < from + 8; ++k)
+    number = number << 8 |
+             (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+  return number;
 }
 
 }  // namespace vetkar

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/short_bytes.h"
+
 namespace vetkar {
 
 namespace {
@@ -12,16 +14,6 @@ namespace {
 // Items handed to one task at a time: enough to outweigh handing them out,
 // few enough that every thread gets its share.
 constexpr size_t kEndsPiece = 16384;
-
-// Bytes [from, from + 8) of the text as one number, the first the highest;
-// bytes past the end count as zero.
-uint64_t bigEndianBytes(std::string_view text, size_t from) {
-  uint64_t number = 0;
-  for (size_t k = from; k < from + 8; ++k)
-    number = number << 8 |
-             (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
-  return number;
-}
 
 }  // namespace
 
@@ -46,8 +38,8 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
                    texts[i - first] = entity.id;
                    types_[i] = entity.type;
                    tombstone_[i] = vetkar::isTombstone(entity);
-                   idStarts_[i] = {bigEndianBytes(entity.id, 0),
-                                   bigEndianBytes(entity.id, 8)};
+                   idStarts_[i] = {bigEndianWord(entity.id, 0),
+                                   bigEndianWord(entity.id, 8)};
                  }
                  Atom::makeMany(
                      texts, std::span<Atom>(ids).subspan(first, last - first));

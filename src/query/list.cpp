@@ -5,6 +5,7 @@
 
 #include "core/chunks.h"
 #include "core/error.h"
+#include "core/short_bytes.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
 #include "query/piece_text.h"
@@ -34,17 +35,9 @@ struct Listed {
   const Entity* entity = nullptr;
 };
 
-uint64_t bigEndian(std::string_view bytes) {
-  uint64_t word = 0;
-  for (size_t i = 0; i < 8; ++i)
-    word = word << 8 |
-           (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
-  return word;
-}
-
 Listed listed(const Entity& entity) {
   std::string_view id = entity.id;
-  return {bigEndian(id), bigEndian(id.size() > 8 ? id.substr(8) : ""), &entity};
+  return {bigEndianWord(id, 0), bigEndianWord(id, 8), &entity};
 }
 
 // Ids are unique, so equal prefixes are told apart by the whole ids; a

@@ -11,6 +11,7 @@
 
 #include "core/chunks.h"
 #include "core/error.h"
+#include "core/short_bytes.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
 #include "platform/platform.h"
@@ -174,15 +175,7 @@ struct NameKey {
 };
 
 NameKey keyOf(std::string_view name, const Batch* batch, uint32_t listed) {
-  // Missing bytes count as zero, below every byte a name can hold.
-  auto bytes = [&](size_t from) {
-    uint64_t number = 0;
-    for (size_t k = from; k < from + 8; ++k)
-      number = number << 8 |
-               (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
-    return number;
-  };
-  return {bytes(0), bytes(8), batch, listed};
+  return {bigEndianWord(name, 0), bigEndianWord(name, 8), batch, listed};
 }
 
 bool byName(const NameKey& a, const NameKey& b) {
