@@ -164,49 +164,15 @@ Table& table() {
 
 constinit std::atomic<uint32_t> nextId{1};
 
-// Where the shards' chunks and slots come from. A table of millions of
-// strings is read at random places, nearly each in a page of its own: in
-// small pages most lookups also miss the processor's cache of addresses,
-// and every 4 KiB of new strings is a page fault. Past a few megabytes the
-// memory is therefore cut from regions in large pages; a small table keeps
-// to the heap, where a large page would hold mostly nothing. Nothing it
-// hands out is ever given back.
-class TableMemory {
- public:
-  // `bytes` at an address aligned to 64.
-  char* take(size_t bytes) {
-    bytes = (bytes + 63) & ~size_t{63};
-    std::lock_guard<std::mutex> lock(mutex_);
-    made_ += bytes;
-    if (made_ <= kHeapBytes || bytes > kRegionBytes / 4)
-      return static_cast<char*>(::operator new (bytes, std::align_val_t{64}));
-    if (kRegionBytes - regionUsed_ < bytes) {
-      region_ = static_cast<char*>(::operator new (
-          kRegionBytes, std::align_val_t{platform::kLargePageBytes}));
-      platform::adviseLargePages(region_, kRegionBytes);
-      regionUsed_ = 0;
-    }
-    char* piece = region_ + regionUsed_;
-    regionUsed_ += bytes;
-    return piece;
-  }
-
- private:
-  static constexpr size_t kHeapBytes = size_t{8} << 20;
-  static constexpr size_t kRegionBytes = size_t{16} << 20;
-  std::mutex mutex_;
-  size_t made_ = 0;
-  char* region_ = nullptr;
-  size_t regionUsed_ = kRegionBytes;
-};
-
-TableMemory& tableMemory() {
-  static TableMemory* const instance = new TableMemory;
-  return *instance;
+// Where the shards' chunks and slots come from, aligned to a cache line.
+// Nothing it hands out is ever given back.
+char* tableBytes(size_t bytes) {
+  bytes = (bytes + 63) & ~size_t{63};
+  return static_cast<char*>(::operator new (bytes, std::align_val_t{64}));
 }
 
 const Slots* newSlots(size_t size, const Slots* older) {
-  Slot* at = reinterpret_cast<Slot*>(tableMemory().take(size * sizeof(Slot)));
+  Slot* at = reinterpret_cast<Slot*>(tableBytes(size * sizeof(Slot)));
   for (size_t i = 0; i < size; ++i) new (at + i) Slot;
   return new Slots{at, size - 1, older};
 }
@@ -248,8 +214,8 @@ uint32_t addChunk(size_t bytes) {
     else
       delete made;
   }
-  const char* chunk = bytes > kChunkBytes / 4 ? new char[bytes]
-                                              : tableMemory().take(kChunkBytes);
+  const char* chunk =
+      bytes > kChunkBytes / 4 ? new char[bytes] : tableBytes(kChunkBytes);
   page->chunks[number & kChunkPageMask].store(chunk, std::memory_order_release);
   return number;
 }

@@ -290,16 +290,6 @@ unsigned processorCount();
 // thousands of them. Untouched memory of a step costs nothing resident.
 // Does nothing where the allocator needs no such hint.
 void growHeapsInLargeSteps();
-// Asks that the memory of [data, data + bytes) be backed by large pages
-// (2 MiB) when it is first touched, where the system grants them on
-// request. A list of hundreds of megabytes filled once and then read all
-// over costs, in small pages, a page fault for every 4 KiB written and a
-// miss in the address cache for nearly every read. Only the large pages
-// that lie whole inside the range are affected, so a range shorter than
-// two of them is left as it is; a hint that changes nothing else.
-void adviseLargePages(void* data, size_t bytes);
-// The size of a large page, which a range advised above is best aligned to.
-inline constexpr size_t kLargePageBytes = size_t{2} << 20;
 // Runs `release`, which frees much of what the process holds (a whole
 // Store), then hands memory the allocator holds free, in every thread's
 // heap, back to the system. A process that frees a whole Store and loads

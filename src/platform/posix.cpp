@@ -692,21 +692,6 @@ void growHeapsInLargeSteps() {
 #endif
 }
 
-void adviseLargePages(void* data, size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-  uintptr_t start = reinterpret_cast<uintptr_t>(data);
-  uintptr_t first = (start + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-  uintptr_t last = (start + bytes) & ~(kLargePageBytes - 1);
-  // Refused where the system has no large pages: the memory is then only
-  // what it was.
-  if (last > first)
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
-
 void freeAndReturnMemory(const std::function<void()>& release) {
 #if defined(__GLIBC__)
   // A heap keeps up to a step of free memory at its end, and malloc_trim

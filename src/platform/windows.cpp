@@ -1026,11 +1026,6 @@ void growHeapsInLargeSteps() {}
 
 void freeAndReturnMemory(const std::function<void()>& release) { release(); }
 
-// Large pages on Windows need a privilege a user seldom holds, and must be
-// asked for when the memory is reserved: memory made by the heap stays in
-// small pages.
-void adviseLargePages(void*, size_t) {}
-
 unsigned processorCount() {
   DWORD_PTR process = 0, system = 0;
   if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) &&

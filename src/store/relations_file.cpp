@@ -459,11 +459,6 @@ class PieceJoiner {
       size_t estimate = static_cast<size_t>(
           perByte * 1.25 * static_cast<double>(fileSize_) + 16);
       all.reserve(std::max(estimate, needed + needed / 2));
-      // Filled once, at a million relations a page of it every 256 lines,
-      // and read all over by every command afterwards.
-      platform::adviseLargePages(
-          all.data() + all.size(),
-          (all.capacity() - all.size()) * sizeof(Relation));
     }
     all.insert(all.end(), piece.relations.begin(), piece.relations.end());
     std::vector<Relation>().swap(piece.relations);
