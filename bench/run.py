@@ -35,6 +35,7 @@ import datetime
 import hashlib
 import json
 import os
+import random
 import re
 import resource
 import shutil
@@ -473,6 +474,18 @@ def measure(row, data, runs, budget, scratch, out_dir, env, runner, copy):
                         runner, copy, None)[0][1]
 
 
+def round_order(count, attempt):
+    """The order of the rows in round `attempt`: the table's in the first,
+    a shuffle of it, the same in every bench run, in each later one. A row
+    that always followed the same one would carry what that one leaves
+    behind (dirty pages of a write, a page cache just thinned, memory just
+    handed back) into every one of its runs."""
+    order = list(range(count))
+    if attempt > 0:
+        random.Random(attempt).shuffle(order)
+    return order
+
+
 def measure_rows(table, data, runs, budget, scratch, out_dir, env, runner,
                  copy, info):
     """Runs the rows in rounds, each row once a round, so that a change in
@@ -482,7 +495,8 @@ def measure_rows(table, data, runs, budget, scratch, out_dir, env, runner,
     results = [(row, Measurement()) for row in table]
     last_write = None
     for attempt in range(runs):
-        for row, result in results:
+        for at in round_order(len(results), attempt):
+            row, result = results[at]
             if result.state != "ok" or (attempt > 0 and budget is not None and
                                         result.spent >= budget):
                 continue

@@ -290,8 +290,9 @@ class ReadingRunsTest(unittest.TestCase):
                  {"name": "write", "writes": True}]
         clock = iter(range(1000))
         saved = (run.measure_once, run.measure_mcp_once, run.time.sleep,
-                 run.time.monotonic)
+                 run.time.monotonic, run.round_order)
         try:
+            run.round_order = lambda count, attempt: list(range(count))
             run.measure_once = lambda *args: None
             run.measure_mcp_once = lambda *args: None
             run.time.sleep = slept.append
@@ -301,10 +302,23 @@ class ReadingRunsTest(unittest.TestCase):
                              {})
         finally:
             (run.measure_once, run.measure_mcp_once, run.time.sleep,
-             run.time.monotonic) = saved
+             run.time.monotonic, run.round_order) = saved
         # The first round's session follows no write; the second's is one
         # reading of the clock after the write row's end.
         self.assertEqual(slept, [0.0, run.MCP_SETTLE_SECONDS - 1])
+
+    def test_each_round_runs_every_row_once_and_later_ones_shuffled(self):
+        orders = [run.round_order(30, attempt) for attempt in range(5)]
+        self.assertEqual(orders[0], list(range(30)))
+        for order in orders:
+            self.assertEqual(sorted(order), list(range(30)))
+        # No row keeps the same neighbour before it in every later round.
+        before = [{order[k]: order[k - 1] for k in range(1, 30)}
+                  for order in orders[1:]]
+        for row in range(30):
+            self.assertGreater(len({b.get(row) for b in before}), 1)
+        self.assertEqual(run.round_order(30, 3), orders[3])
+        self.assertEqual(run.round_order(0, 2), [])
 
     def test_requests_of_a_session(self):
         lines = [json.loads(line) for line in
