@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -199,9 +200,41 @@ class DirectoryFiles {
   const std::string& path() const { return path_; }
 
  private:
+  friend class FileBatch;
   std::string path_;
   struct Opened;
   std::unique_ptr<Opened> handle_;
+};
+
+// Reads a batch of small files of one directory in one call to the system
+// where it takes the opens, reads and closes of many files at once (an
+// io_uring on Linux), which spares two thirds of the calls a file costs
+// through readFile. Only the easy case is taken: a file that fails to open
+// or to read, or that may be longer than the room each file gets, is left
+// for readFile, which then gives what it always gives, errors included.
+// Where the system has no such call, every file is left. One for each
+// thread; it holds its resources from its first batch to its end.
+class FileBatch {
+ public:
+  static constexpr size_t kMostFiles = 64;
+
+  FileBatch();
+  ~FileBatch();
+  FileBatch(FileBatch&&) noexcept;
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+
+  // Reads the entries `names` (at most kMostFiles) of `directory`, which
+  // the listing called regular files, with readFile's flags. Afterwards
+  // text(i) is file i's whole text, valid until the next read, or nullopt
+  // when the file is left for readFile.
+  void read(const DirectoryFiles& directory,
+            std::span<const std::string_view> names);
+  std::optional<std::string_view> text(size_t i) const;
+
+ private:
+  struct Ring;
+  std::unique_ptr<Ring> ring_;
 };
 
 // What tells one state of a file from another without reading it. Equal

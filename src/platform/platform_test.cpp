@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -308,6 +310,79 @@ TEST_F(PlatformTest, DirectoryFilesListKindsAndReadWholeFiles) {
   EXPECT_EQ(ioFailure([&] { DirectoryFiles gone(path("missing")); }),
             path("missing") + ": No such file or directory");
 }
+
+// A batch gives each file exactly what readFile gives, or leaves it to
+// readFile; it never gives a text where readFile fails.
+TEST_F(PlatformTest, FileBatchReadsWhatReadFileReadsOrLeavesIt) {
+  std::vector<std::pair<std::string, std::string>> written = {
+      {"empty.md", ""},
+      {"small.md", "id: a\n---\nbody\n"},
+      {"room.md", std::string(16 << 10, 'r')},
+      {"big.md", std::string(1 << 20, 'b')},
+  };
+  // More than one batch's worth, so that a second batch reuses the slots
+  // and the room of the first.
+  for (int i = 0; i < 100; ++i)
+    written.emplace_back("many" + std::to_string(i) + ".md",
+                         std::string(static_cast<size_t>(i * 37), 'm') + "\n");
+  for (const auto& [name, text] : written) writeFile(path(name), text);
+  createDirectories(path("folder.md"));
+  std::vector<std::string> names;
+  for (const auto& entry : written) names.push_back(entry.first);
+  names.insert(names.begin() + 2, "missing.md");
+  names.insert(names.begin() + 5, "folder.md");
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(path("pipe.md").c_str(), 0666), 0);
+  names.insert(names.begin() + 7, "pipe.md");
+  std::error_code error;
+  fs::create_symlink(root_ / "small.md", root_ / "link.md", error);
+  if (!error) names.insert(names.begin() + 1, "link.md");
+#endif
+  DirectoryFiles files(dir_);
+  FileBatch batch;
+  ReadBuffer buffer;
+  size_t read = 0;
+  for (size_t from = 0; from < names.size(); from += FileBatch::kMostFiles) {
+    size_t to = std::min(names.size(), from + FileBatch::kMostFiles);
+    std::vector<std::string_view> some(names.begin() + from,
+                                       names.begin() + to);
+    batch.read(files, some);
+    for (size_t i = from; i < to; ++i) {
+      SCOPED_TRACE(names[i]);
+      std::optional<std::string_view> text = batch.text(i - from);
+      std::string failure =
+          ioFailure([&] { files.readFile(names[i], buffer); });
+      if (failure != "(no failure)") {
+        EXPECT_FALSE(text.has_value());
+        continue;
+      }
+      if (!text) continue;
+      EXPECT_EQ(*text, buffer.text());
+      ++read;
+    }
+  }
+  if (read == 0) GTEST_SKIP() << "this system reads no file in batches";
+  // Where batches are read, the small files are.
+  EXPECT_GE(read, 100u);
+}
+
+#ifndef _WIN32
+TEST_F(PlatformTest, FileBatchLeavesTheAccessTimeAsItWas) {
+  writeFile(path("old.md"), "text\n");
+  struct timespec times[2] = {{978307200, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("old.md").c_str(), times, 0), 0);
+  DirectoryFiles files(dir_);
+  FileBatch batch;
+  std::string_view name = "old.md";
+  batch.read(files, std::span(&name, 1));
+  std::optional<std::string_view> text = batch.text(0);
+  if (!text) GTEST_SKIP() << "this system reads no file in batches";
+  EXPECT_EQ(*text, "text\n");
+  struct stat info;
+  ASSERT_EQ(::stat(path("old.md").c_str(), &info), 0);
+  EXPECT_EQ(info.st_atim.tv_sec, 978307200);
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(PlatformTest, DirectoryFilesReadLeavesTheAccessTimeAsItWas) {

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/posix_directory.h"
 
 extern char** environ;
 
@@ -384,13 +385,6 @@ size_t RandomAccessFile::readAt(uint64_t offset, char* data,
   }
   return filled;
 }
-
-struct DirectoryFiles::Opened {
-  int fd = -1;
-  // Whether files are opened without touching their access time, until the
-  // system refuses it once (it lets only a file's owner ask).
-  mutable std::atomic<bool> keepAccessTime{true};
-};
 
 DirectoryFiles::DirectoryFiles(const std::string& path)
     : path_(path), handle_(std::make_unique<Opened>()) {

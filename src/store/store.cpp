@@ -195,7 +195,10 @@ class EntityLoad {
   // Opens entities/ and lists a first few files, which tell how many
   // threads they are worth. `threads`: the pool's.
   EntityLoad(Store& store, unsigned threads)
-      : store_(store), buffers_(threads), problems_(threads) {
+      : store_(store),
+        buffers_(threads),
+        fileBatches_(threads),
+        problems_(threads) {
     std::string entitiesDir = platform::joinPath(store.dir, "entities");
     platform::EntryKind folder = platform::entryKind(entitiesDir);
     // Followed, the folder could be anyone's: every entity written, changed
@@ -244,37 +247,61 @@ class EntityLoad {
 
   void read(size_t number, Batch& batch, unsigned worker) {
     batch.block = std::make_unique<EntityMap::Slot[]>(kBlock);
-    for (size_t i = 0; i < batch.files.size(); ++i) {
-      platform::EntryKind kind = batch.files[i].kind;
-      std::string_view name = batch.name(i);
-      size_t listed = number * kBlock + i;
-      EntityMap::Slot& slot = batch.block[i];
-      // One odd entry must not stop the memory: it is named, like a file
-      // that does not parse, and nothing opens it (a FIFO would never
-      // answer).
-      if (kind != platform::EntryKind::regular) {
-        slot.present = false;
-        problems_[worker].push_back(
-            {listed, false,
-             "entities/" + std::string(name) + ": " + notAnEntityFile(kind)});
-        continue;
+    constexpr size_t kMost = platform::FileBatch::kMostFiles;
+    std::string_view regular[kMost];
+    size_t inBatch[kBlock];  // the place of file i among `regular`
+    for (size_t from = 0; from < batch.files.size(); from += kMost) {
+      size_t to = std::min(batch.files.size(), from + kMost);
+      size_t count = 0;
+      for (size_t i = from; i < to; ++i) {
+        inBatch[i] = count;
+        if (batch.files[i].kind == platform::EntryKind::regular)
+          regular[count++] = batch.name(i);
       }
+      platform::FileBatch& files = fileBatches_[worker];
+      files.read(*directory_, std::span(regular, count));
+      for (size_t i = from; i < to; ++i)
+        readOne(number, batch, worker, i, files, inBatch[i]);
+    }
+  }
+
+  // Entry i of the batch, which is file `inBatch` of `files` when regular.
+  void readOne(size_t number, Batch& batch, unsigned worker, size_t i,
+               const platform::FileBatch& files, size_t inBatch) {
+    platform::EntryKind kind = batch.files[i].kind;
+    std::string_view name = batch.name(i);
+    size_t listed = number * kBlock + i;
+    EntityMap::Slot& slot = batch.block[i];
+    // One odd entry must not stop the memory: it is named, like a file
+    // that does not parse, and nothing opens it (a FIFO would never
+    // answer).
+    if (kind != platform::EntryKind::regular) {
+      slot.present = false;
+      problems_[worker].push_back(
+          {listed, false,
+           "entities/" + std::string(name) + ": " + notAnEntityFile(kind)});
+      return;
+    }
+    // What the batch could not read whole is read alone, which also
+    // raises what went wrong.
+    std::optional<std::string_view> text = files.text(inBatch);
+    if (!text) {
       try {
         directory_->readFile(name, buffers_[worker]);
       } catch (const IoError& error) {
         slot.present = false;
         problems_[worker].push_back({listed, true, error.what()});
-        continue;
+        return;
       }
-      try {
-        slot.entity = parseEntity(buffers_[worker].text(),
-                                  name.substr(0, name.size() - 3));
-      } catch (const VetkarError& error) {
-        slot.present = false;
-        problems_[worker].push_back(
-            {listed, false,
-             "entities/" + std::string(name) + ": " + error.what()});
-      }
+      text = buffers_[worker].text();
+    }
+    try {
+      slot.entity = parseEntity(*text, name.substr(0, name.size() - 3));
+    } catch (const VetkarError& error) {
+      slot.present = false;
+      problems_[worker].push_back(
+          {listed, false,
+           "entities/" + std::string(name) + ": " + error.what()});
     }
   }
 
@@ -376,6 +403,7 @@ class EntityLoad {
   std::vector<NameKey> keys_;
   bool sorted_ = false;
   std::vector<platform::ReadBuffer> buffers_;
+  std::vector<platform::FileBatch> fileBatches_;
   std::vector<std::vector<FileProblem>> problems_;
   std::vector<uint32_t> order_;
   bool inOrder_ = true;

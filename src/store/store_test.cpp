@@ -58,6 +58,37 @@ TEST_F(StoreTest, LoadsEntitiesInFileNameOrderAndRecordsProblems) {
   EXPECT_EQ(store.verbs.size(), 8u);
 }
 
+// Files are read many at a time where the system allows it, each into a
+// room of its own; bodies around and far beyond any such room, among small
+// files, come back whole and in order.
+TEST_F(StoreTest, EntityFilesOfEverySizeLoadWhole) {
+  const std::vector<size_t> sizes = {0,     1,     4095,  4096,  4097,  16383,
+                                     16384, 16385, 65536, 70000, 300000};
+  std::vector<std::string> bodies;
+  for (size_t n = 0; n < 150; ++n) {
+    size_t size = n % 3 == 0 ? sizes[(n / 3) % sizes.size()] : n;
+    std::string body(size, static_cast<char>('a' + n % 26));
+    std::string id = "e" + std::to_string(1000 + n);
+    // The file's length, not the body's, meets the sizes above.
+    std::string head = "---\nid: " + id + "\ntype: concept\n---\n";
+    if (body.size() > head.size()) body.resize(body.size() - head.size());
+    write("entities/" + id + ".md", head + body);
+    bodies.push_back(body);
+  }
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    Store store = loadStore(dir(), LoadSettings{threads});
+    ASSERT_EQ(store.entities.size(), bodies.size());
+    size_t n = 0;
+    for (const Entity& entity : store.entities) {
+      EXPECT_EQ(entity.id, "e" + std::to_string(1000 + n));
+      EXPECT_EQ(entity.body, bodies[n]) << entity.id;
+      ++n;
+    }
+    EXPECT_TRUE(store.entityErrors.empty());
+  }
+}
+
 TEST_F(StoreTest, SchemaOnlyDirectoryLoadsEmpty) {
   fs::remove(dir_ / "entities");
   Store store = loadStore(dir());
