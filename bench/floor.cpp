@@ -8,6 +8,10 @@
 //                                         (open, read, close) on THREADS
 //                                         threads, then schema.md and
 //                                         relations.tsv
+//   vetkar_bench_floor batch DIR [THREADS] as read, but the entity files
+//                                         64 at a time where the system
+//                                         reads them in batches, as the
+//                                         load does (io_uring on Linux)
 //   vetkar_bench_floor write FILE BYTES   write a new file of BYTES bytes,
 //                                         flush it to disk, remove it
 //
@@ -22,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,7 +41,7 @@ namespace {
 using namespace vetkar;
 
 [[noreturn]] void usage() {
-  std::cerr << "usage: vetkar_bench_floor list|stat|read DIR [THREADS]\n"
+  std::cerr << "usage: vetkar_bench_floor list|stat|read|batch DIR [THREADS]\n"
                "       vetkar_bench_floor write FILE BYTES\n";
   std::exit(2);
 }
@@ -52,16 +57,31 @@ int floor(std::string_view mode, const std::string& dir, unsigned threads) {
       regular += platform::entryKind(platform::joinPath(
                      entitiesDir, entry.name)) == platform::EntryKind::regular;
     files = regular;
-  } else if (mode == "read") {
+  } else if (mode == "read" || mode == "batch") {
+    constexpr size_t kStep = platform::FileBatch::kMostFiles;
     std::atomic<size_t> next{0}, total{0};
     auto work = [&] {
       platform::ReadBuffer buffer;
+      platform::FileBatch batch;
+      std::vector<std::string_view> names;
       size_t seen = 0;
-      for (size_t i; (i = next.fetch_add(64)) < entries.size();)
-        for (size_t k = i; k < std::min(entries.size(), i + 64); ++k) {
-          directory.readFile(entries[k].name, buffer);
-          seen += buffer.text().size();
+      for (size_t i; (i = next.fetch_add(kStep)) < entries.size();) {
+        size_t end = std::min(entries.size(), i + kStep);
+        if (mode == "batch") {
+          names.clear();
+          for (size_t k = i; k < end; ++k) names.push_back(entries[k].name);
+          batch.read(directory, names);
         }
+        for (size_t k = i; k < end; ++k) {
+          std::optional<std::string_view> text;
+          if (mode == "batch") text = batch.text(k - i);
+          if (!text) {
+            directory.readFile(entries[k].name, buffer);
+            text = buffer.text();
+          }
+          seen += text->size();
+        }
+      }
       total += seen;
     };
     std::vector<std::thread> helpers;
