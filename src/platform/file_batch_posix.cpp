@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 #endif
 
 namespace vetkar::platform {
@@ -52,7 +52,8 @@ struct FileBatch::Ring {
   unsigned cqMask = 0;
   io_uring_cqe* cqes = nullptr;
 
-  std::vector<char> rooms = std::vector<char>(kMostFiles * kRoom);
+  // Not cleared: a page of it costs memory only once a file is read there.
+  std::unique_ptr<char[]> rooms{new char[kMostFiles * kRoom]};
   std::string names;  // each ended by a NUL
   int opened[kMostFiles];
   int got[kMostFiles];
@@ -126,7 +127,7 @@ bool FileBatch::Ring::start() {
 FileBatch::Ring::~Ring() {
   // A ring whose requests may still be in flight keeps its rooms: the
   // kernel could write into them after they were freed.
-  if (maybeInFlight) new std::vector<char>(std::move(rooms));
+  if (maybeInFlight) static_cast<void>(rooms.release());
   if (sqes != nullptr) ::munmap(sqes, sqeBytes);
   if (cqRing != nullptr) ::munmap(cqRing, cqBytes);
   if (sqRing != nullptr) ::munmap(sqRing, sqBytes);
