@@ -1022,21 +1022,6 @@ std::string hostName() {
 
 long processId() { return static_cast<long>(::GetCurrentProcessId()); }
 
-// Windows has no call that opens, reads and closes a batch of files: each
-// is read through readFile.
-struct FileBatch::Ring {};
-
-FileBatch::FileBatch() = default;
-FileBatch::~FileBatch() = default;
-FileBatch::FileBatch(FileBatch&&) noexcept = default;
-
-void FileBatch::read(const DirectoryFiles&, std::span<const std::string_view>) {
-}
-
-std::optional<std::string_view> FileBatch::text(size_t) const {
-  return std::nullopt;
-}
-
 void growHeapsInLargeSteps() {}
 
 void freeAndReturnMemory(const std::function<void()>& release) { release(); }

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
-#include "platform/posix_directory.h"
 
+// The system's call for a batch of files is Linux's io_uring; everywhere
+// else each file is left to readFile.
 #if defined(__linux__)
 #include <fcntl.h>
 #include <linux/io_uring.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "platform/posix_directory.h"
 #endif
 
 namespace vetkar::platform {
