@@ -25,7 +25,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,10 +86,24 @@ int floor(std::string_view mode, const std::string& dir, unsigned threads) {
       }
       total += seen;
     };
+    // A file that fails on a helper thread ends the run with its message,
+    // as on the main one, instead of terminating the process unexplained.
+    std::mutex failed;
+    std::exception_ptr failure;
+    auto guarded = [&] {
+      try {
+        work();
+      } catch (...) {
+        next = entries.size();
+        std::lock_guard<std::mutex> hold(failed);
+        if (!failure) failure = std::current_exception();
+      }
+    };
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(guarded);
+    guarded();
     for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
     bytes = total;
     for (const char* name : {"schema.md", "relations.tsv"}) {
       platform::readFileInBlocks(
