@@ -190,9 +190,7 @@ void FileBatch::read(const DirectoryFiles& directory,
     ring.names += names[k];
     ring.names += '\0';
   }
-  // readFile's flags but O_CLOEXEC, which the ring's file table refuses and
-  // has no use for.
-  unsigned flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+  unsigned flags = kEntityFileFlags;
   bool keepAccessTime =
       directory.handle_->keepAccessTime.load(std::memory_order_relaxed);
   if (keepAccessTime) flags |= O_NOATIME;

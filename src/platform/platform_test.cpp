@@ -367,10 +367,25 @@ TEST_F(PlatformTest, FileBatchReadsWhatReadFileReadsOrLeavesIt) {
 }
 
 #ifndef _WIN32
+constexpr time_t kOldAccess = 978307200;  // 2001-01-01
+
+// A file holding "text\n", with an access time older than its change,
+// which a plain read would move to now on a file system that keeps access
+// times.
+void writeWithOldAccessTime(const std::string& file) {
+  writeFile(file, "text\n");
+  struct timespec times[2] = {{kOldAccess, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+time_t accessTime(const std::string& file) {
+  struct stat info;
+  EXPECT_EQ(::stat(file.c_str(), &info), 0);
+  return info.st_atim.tv_sec;
+}
+
 TEST_F(PlatformTest, FileBatchLeavesTheAccessTimeAsItWas) {
-  writeFile(path("old.md"), "text\n");
-  struct timespec times[2] = {{978307200, 0}, {0, UTIME_OMIT}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path("old.md").c_str(), times, 0), 0);
+  writeWithOldAccessTime(path("old.md"));
   DirectoryFiles files(dir_);
   FileBatch batch;
   std::string_view name = "old.md";
@@ -378,26 +393,18 @@ TEST_F(PlatformTest, FileBatchLeavesTheAccessTimeAsItWas) {
   std::optional<std::string_view> text = batch.text(0);
   if (!text) GTEST_SKIP() << "this system reads no file in batches";
   EXPECT_EQ(*text, "text\n");
-  struct stat info;
-  ASSERT_EQ(::stat(path("old.md").c_str(), &info), 0);
-  EXPECT_EQ(info.st_atim.tv_sec, 978307200);
+  EXPECT_EQ(accessTime(path("old.md")), kOldAccess);
 }
 #endif
 
 #ifndef _WIN32
 TEST_F(PlatformTest, DirectoryFilesReadLeavesTheAccessTimeAsItWas) {
-  // An access time older than the file's change, which a plain read would
-  // move to now on a file system that keeps access times.
-  writeFile(path("old.md"), "text\n");
-  struct timespec times[2] = {{978307200, 0}, {0, UTIME_OMIT}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path("old.md").c_str(), times, 0), 0);
+  writeWithOldAccessTime(path("old.md"));
   DirectoryFiles files(dir_);
   ReadBuffer buffer;
   files.readFile("old.md", buffer);
   EXPECT_EQ(std::string(buffer.text()), "text\n");
-  struct stat info;
-  ASSERT_EQ(::stat(path("old.md").c_str(), &info), 0);
-  EXPECT_EQ(info.st_atim.tv_sec, 978307200);
+  EXPECT_EQ(accessTime(path("old.md")), kOldAccess);
 }
 #endif
 

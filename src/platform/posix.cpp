@@ -411,10 +411,7 @@ void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
     longName = std::string(name);
     terminated = longName.c_str();
   }
-  // O_NONBLOCK: a FIFO swapped in since the listing cannot make the open or
-  // the read wait for a writer.
-  constexpr int kFlags =
-      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+  constexpr int kFlags = kEntityFileFlags | O_CLOEXEC;
   int fd = -1;
 #if defined(O_NOATIME)
   // Every command reads every file: with access times kept, a file changed
