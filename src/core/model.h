@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/atom.h"
+#include "platform/platform.h"
 
 namespace vetkar {
 
@@ -83,6 +84,22 @@ inline bool sameTriple(const Relation& a, const Relation& b) {
 inline bool operator==(const Relation& a, const Relation& b) {
   return sameTriple(a, b) && a.note == b.note;
 }
+
+// A stretch of a loaded relations.tsv whose every line is, byte for byte,
+// what a save writes for its relation: a save that keeps all of them, in
+// the same order, can copy the stretch instead of formatting it again.
+struct SavedStretch {
+  uint64_t start = 0, end = 0;  // its bytes in the file
+  size_t first = 0, count = 0;  // its relations' positions in the loaded list
+  Relation firstRelation, lastRelation;
+};
+
+// The stretches of relations.tsv as it was loaded, in file order, and the
+// file's stamp then. Only a list in saved order has them.
+struct SavedLines {
+  platform::FileStamp stamp;
+  std::vector<SavedStretch> stretches;
+};
 
 class WorkerPool;
 
@@ -222,6 +239,10 @@ struct Store {
   // known: whoever changes `relations` sets it false, unless the change
   // keeps the order; a Store made any other way starts with false.
   bool relationsInSavedOrder = false;
+  // What the load saw of relations.tsv. Positions in it are those of the
+  // list as loaded: the first save of the relations lets it go, as the file
+  // it describes is then replaced.
+  SavedLines savedLines;
   std::vector<LineProblem> malformedLines;  // "line <n>: <line>"
   std::vector<std::string> entityErrors;
   // Ids held by more than one entity file, each with the stems of the files

@@ -41,7 +41,8 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
                                       std::vector<Relation> relations,
                                       std::string_view from,
                                       std::string_view target,
-                                      RelationsOrder order) {
+                                      RelationsOrder order,
+                                      RelationsChange* changedLoaded) {
   std::vector<Atom> symmetric = symmetricNames(verbs);
   // As atoms, each relation's ends are told from them by one integer
   // comparison.
@@ -85,8 +86,17 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
       std::swap(relation.subject, relation.object);
       moved = true;
     }
-    if (relation.subject == relation.object) continue;
-    if (moved) changed.push_back(static_cast<uint32_t>(kept));
+    if (relation.subject == relation.object) {
+      if (changedLoaded != nullptr) changedLoaded->gone.push_back(i);
+      continue;
+    }
+    if (moved) {
+      changed.push_back(static_cast<uint32_t>(kept));
+      if (changedLoaded != nullptr) {
+        changedLoaded->gone.push_back(i);
+        changedLoaded->added.push_back(relation);
+      }
+    }
     if (kept != i) relations[kept] = std::move(relation);
     ++kept;
   }
@@ -125,9 +135,10 @@ std::string merge(Store& store, const std::string& from,
   // Rewritten in place: a copy beside the Store's would double the largest
   // thing in memory. A refused merge ends the run, and nothing is written
   // before the last check has passed.
+  RelationsChange changed;
   store.relations = mergedRelations(
       store.verbs, std::move(store.relations), from, target,
-      ordered ? RelationsOrder::saved : RelationsOrder::unknown);
+      ordered ? RelationsOrder::saved : RelationsOrder::unknown, &changed);
   if (std::vector<std::string> cycles = findCycles(store.relations);
       !cycles.empty())
     fail("merge would create a cycle: " + cycles.front());
@@ -150,7 +161,7 @@ std::string merge(Store& store, const std::string& from,
   FileChange change;
   saveEntity(store, survivor, change);
   saveEntity(store, tombstone, change);
-  saveRelations(store, change, RelationsOrder::saved);
+  saveRelations(store, change, RelationsOrder::saved, &changed);
   change.commit();
   return "merged " + from + " into " + target;
 }

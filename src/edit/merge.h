@@ -18,11 +18,14 @@ namespace vetkar {
 // and duplicate triples collapse. Verbs are kept as stored, inverse names
 // and undeclared verbs included. Works inside the list it is given; the two
 // ids must not point into it. A list the caller knows to be in saved order
-// is sorted by moving only the relations that changed.
+// is sorted by moving only the relations that changed. With `changed`, says
+// there which relations of the list it was given it dropped or rewrote, and
+// what the rewritten ones became.
 std::vector<Relation> mergedRelations(
     const std::vector<VerbDecl>& verbs, std::vector<Relation> relations,
     std::string_view from, std::string_view target,
-    RelationsOrder order = RelationsOrder::unknown);
+    RelationsOrder order = RelationsOrder::unknown,
+    RelationsChange* changed = nullptr);
 
 // Adds to `into` each alias of `from` that `into` lacks, ignoring ASCII case,
 // in order and spelled as in `from`.

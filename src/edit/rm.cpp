@@ -148,9 +148,12 @@ std::string rm(Store& store, const std::string& id, bool cascade) {
       kept += next - at[k] - 1;
     }
     relations.resize(kept);
+    RelationsChange changed;
+    changed.gone = std::move(obstacles.touchingAt);
     // What is left of a list in saved order is in saved order.
     saveRelations(store, change,
-                  ordered ? RelationsOrder::saved : RelationsOrder::unknown);
+                  ordered ? RelationsOrder::saved : RelationsOrder::unknown,
+                  &changed);
     for (const Relation& relation : obstacles.touching)
       result.push_back("removed relation " + relationLine(relation));
   }

@@ -154,6 +154,18 @@ class ReadBuffer {
   size_t size_ = 0;
 };
 
+// What tells one state of a file from another without reading it. Equal
+// stamps mean, as far as the system can tell, an unchanged file.
+struct FileStamp {
+  std::string name;
+  uint64_t size = 0;
+  int64_t modified = 0;  // nanoseconds since 1970
+  int64_t changed = 0;   // status change (ctime; ChangeTime on Windows)
+  uint64_t device = 0;
+  uint64_t index = 0;  // inode, or the file index on Windows
+  bool operator==(const FileStamp&) const = default;
+};
+
 // A regular file held open for reads at any offset, from several threads at
 // once. Opened as readFileInBlocks opens a file: never through a link, and
 // what is not a regular file raises IoError.
@@ -164,11 +176,16 @@ class RandomAccessFile {
   RandomAccessFile(const RandomAccessFile&) = delete;
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;
 
+  const std::string& path() const { return path_; }
   // The size when it was opened.
   uint64_t size() const { return size_; }
   // Reads up to `length` bytes from `offset` into `data`: fewer only at the
   // end of the file.
   size_t readAt(uint64_t offset, char* data, size_t length) const;
+  // What the file is and when it last changed, as forEachStamp gives it but
+  // without a name: a file whose stamp is still the same was not written
+  // since.
+  FileStamp stamp() const;
 
  private:
   std::string path_;
@@ -235,18 +252,6 @@ class FileBatch {
  private:
   struct Ring;
   std::unique_ptr<Ring> ring_;
-};
-
-// What tells one state of a file from another without reading it. Equal
-// stamps mean, as far as the system can tell, an unchanged file.
-struct FileStamp {
-  std::string name;
-  uint64_t size = 0;
-  int64_t modified = 0;  // nanoseconds since 1970
-  int64_t changed = 0;   // status change (ctime; ChangeTime on Windows)
-  uint64_t device = 0;
-  uint64_t index = 0;  // inode, or the file index on Windows
-  bool operator==(const FileStamp&) const = default;
 };
 
 // The stamp of every entry of the directory (not of the entries of its

@@ -505,6 +505,23 @@ void forEachStamp(const std::string& path,
   });
 }
 
+FileStamp RandomAccessFile::stamp() const {
+  struct stat status;
+  if (::fstat(handle_->fd, &status) != 0) raise(path_, errno);
+  FileStamp stamp;
+  stamp.size = static_cast<uint64_t>(status.st_size);
+#ifdef __APPLE__
+  stamp.modified = nanoseconds(status.st_mtimespec);
+  stamp.changed = nanoseconds(status.st_ctimespec);
+#else
+  stamp.modified = nanoseconds(status.st_mtim);
+  stamp.changed = nanoseconds(status.st_ctim);
+#endif
+  stamp.device = static_cast<uint64_t>(status.st_dev);
+  stamp.index = static_cast<uint64_t>(status.st_ino);
+  return stamp;
+}
+
 std::vector<FileStamp> directoryStamps(const std::string& path) {
   std::vector<FileStamp> stamps;
   forEachStamp(path, [&](const FileStamp& stamp) { stamps.push_back(stamp); });

@@ -793,6 +793,24 @@ void forEachStamp(const std::string& path,
   }
 }
 
+FileStamp RandomAccessFile::stamp() const {
+  BY_HANDLE_FILE_INFORMATION information;
+  FILE_BASIC_INFO times;
+  if (!::GetFileInformationByHandle(handle_->file, &information) ||
+      !::GetFileInformationByHandleEx(handle_->file, FileBasicInfo, &times,
+                                      sizeof times))
+    raise(path_, ::GetLastError());
+  FileStamp stamp;
+  stamp.size = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) |
+               information.nFileSizeLow;
+  stamp.modified = unixNanoseconds(times.LastWriteTime.QuadPart);
+  stamp.changed = unixNanoseconds(times.ChangeTime.QuadPart);
+  stamp.device = information.dwVolumeSerialNumber;
+  stamp.index = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) |
+                information.nFileIndexLow;
+  return stamp;
+}
+
 std::vector<FileStamp> directoryStamps(const std::string& path) {
   std::vector<FileStamp> stamps;
   forEachStamp(path, [&](const FileStamp& stamp) { stamps.push_back(stamp); });

@@ -73,12 +73,52 @@ void appendLines(const std::vector<Relation>& relations, size_t first,
   }
 }
 
-void appendPiece(const std::vector<Relation>& relations, size_t piece,
-                 std::string& block) {
+// Copied bytes a block holds at most: more than a formatted block, as a
+// copy costs little but the write.
+constexpr uint64_t kCopiedBytes = uint64_t{1} << 20;
+
+// One block's worth of lines, from one source.
+using Job = LineSource;
+
+// The sources cut into blocks: formatted ones of kPiece relations counted
+// from the source's start, copied ones that run on into the next joined
+// and cut every kCopiedBytes.
+std::vector<Job> jobsOf(const std::vector<LineSource>& sources) {
+  std::vector<Job> jobs;
+  for (size_t k = 0; k < sources.size(); ++k) {
+    const LineSource& source = sources[k];
+    if (!source.copied) {
+      for (size_t first = source.first; first < source.last; first += kPiece)
+        jobs.push_back({false, first, std::min(first + kPiece, source.last)});
+      continue;
+    }
+    uint64_t end = source.end;
+    while (k + 1 < sources.size() && sources[k + 1].copied &&
+           sources[k + 1].start == end)
+      end = sources[++k].end;
+    for (uint64_t start = source.start; start < end; start += kCopiedBytes) {
+      Job job;
+      job.copied = true;
+      job.start = start;
+      job.end = std::min(start + kCopiedBytes, end);
+      jobs.push_back(job);
+    }
+  }
+  return jobs;
+}
+
+void appendJob(const std::vector<Relation>& relations,
+               const platform::RandomAccessFile* saved, const Job& job,
+               std::string& block) {
   block.clear();
-  size_t first = piece * kPiece;
-  appendLines(relations, first, std::min(first + kPiece, relations.size()),
-              block);
+  if (!job.copied) {
+    appendLines(relations, job.first, job.last, block);
+    return;
+  }
+  size_t length = static_cast<size_t>(job.end - job.start);
+  block.resize(length);
+  if (saved->readAt(job.start, block.data(), length) != length)
+    throw IoError(saved->path() + ": changed while it was being replaced");
 }
 
 // The blocks of several threads, handed on in order by one of them. Each
@@ -89,9 +129,13 @@ void appendPiece(const std::vector<Relation>& relations, size_t piece,
 // hand at once.
 class Relay {
  public:
-  Relay(const std::vector<Relation>& relations, size_t pieces, size_t window)
+  Relay(const std::vector<Relation>& relations,
+        const platform::RandomAccessFile* saved, const std::vector<Job>& jobs,
+        size_t window)
       : relations_(relations),
-        pieces_(pieces),
+        saved_(saved),
+        jobs_(jobs),
+        pieces_(jobs.size()),
         blocks_(window),
         done_(window, false) {}
 
@@ -138,7 +182,7 @@ class Relay {
     size_t piece = claimed_++;
     size_t slot = piece % blocks_.size();
     lock.unlock();
-    appendPiece(relations_, piece, blocks_[slot]);
+    appendJob(relations_, saved_, jobs_[piece], blocks_[slot]);
     lock.lock();
     done_[slot] = true;
     changed_.notify_all();
@@ -152,6 +196,8 @@ class Relay {
   }
 
   const std::vector<Relation>& relations_;
+  const platform::RandomAccessFile* saved_;
+  const std::vector<Job>& jobs_;
   const size_t pieces_;
   std::vector<std::string> blocks_;
   std::vector<bool> done_;  // slot k holds a block not yet handed on
@@ -171,19 +217,27 @@ void writeRelationLines(const std::vector<Relation>& relations,
 
 void writeRelationLines(const std::vector<Relation>& relations,
                         const platform::AppendBytes& append, unsigned threads) {
-  size_t pieces = (relations.size() + kPiece - 1) / kPiece;
-  threads = static_cast<unsigned>(std::min<size_t>(threads, pieces));
+  writeRelationLines(relations, {{false, 0, relations.size()}}, nullptr, append,
+                     threads);
+}
+
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const std::vector<LineSource>& sources,
+                        const platform::RandomAccessFile* saved,
+                        const platform::AppendBytes& append, unsigned threads) {
+  std::vector<Job> jobs = jobsOf(sources);
+  threads = static_cast<unsigned>(std::min<size_t>(threads, jobs.size()));
   if (threads <= 1) {
     std::string block;
-    for (size_t piece = 0; piece < pieces; ++piece) {
-      appendPiece(relations, piece, block);
+    for (const Job& job : jobs) {
+      appendJob(relations, saved, job, block);
       append(block);
     }
     return;
   }
   // One block ahead for each thread and the one being handed on: no more
   // text in hand than the rounds this replaced held.
-  Relay relay(relations, pieces, size_t{threads} + 1);
+  Relay relay(relations, saved, jobs, size_t{threads} + 1);
   WorkerPool pool(threads);
   pool.run(threads, [&](size_t task, unsigned) {
     if (task == 0)

@@ -24,4 +24,22 @@ void writeRelationLines(const std::vector<Relation>& relations,
 // The same lines as one text.
 std::string formatRelations(const std::vector<Relation>& relations);
 
+// Where a stretch of the lines comes from: the relations [first, last)
+// formatted, or the bytes [start, end) of the file being replaced, which
+// hold those lines already.
+struct LineSource {
+  bool copied = false;
+  size_t first = 0, last = 0;
+  uint64_t start = 0, end = 0;
+};
+
+// writeRelationLines for lines that come from `sources`, in order: copied
+// from `saved` (which holds them, and may be null when nothing is copied)
+// or formatted. Raises IoError when `saved` ends before a stretch does. The
+// blocks are the same for any number of threads.
+void writeRelationLines(const std::vector<Relation>& relations,
+                        const std::vector<LineSource>& sources,
+                        const platform::RandomAccessFile* saved,
+                        const platform::AppendBytes& append, unsigned threads);
+
 }  // namespace vetkar

@@ -381,6 +381,9 @@ struct Piece {
   std::vector<Relation> relations;
   std::vector<std::pair<size_t, std::string>> malformed;  // line, text
   bool ascending = true;  // the relations, each after the one before
+  // Every line is what a save writes for its relation, and there is no
+  // other line.
+  bool exact = true;
   bool parsed = false;
 };
 
@@ -398,18 +401,31 @@ void parsePiece(std::string_view text, Piece& piece, RecentAtoms& recent) {
   // grows while it is filled.
   piece.relations.reserve(text.size() / 32 + 16);
   RelationBatch batch(piece.relations, recent);
+  const char* textEnd = text.data() + text.size();
   forEachLineOfPiece(text, [&](std::string_view line, const size_t* tabs) {
     ++piece.lines;
     LineColumns columns;
     switch (splitAtTabs(line, tabs[0], tabs[1], tabs[2], tabs[3], columns)) {
       case LineKind::blank:
+        piece.exact = false;
         break;
       case LineKind::malformed:
         piece.malformed.emplace_back(piece.lines, line);
+        piece.exact = false;
         break;
-      case LineKind::relation:
+      case LineKind::relation: {
+        // Subject, verb and object are kept as they stand; a note is
+        // trimmed and loses its tabs, and a save ends each line with "\n".
+        const char* after = line.data() + line.size();
+        bool exact = after != textEnd && *after == '\n';
+        if (columns.hasNote)
+          exact = exact && !columns.noteHasTab && !columns.rest.empty() &&
+                  !isSpace(columns.rest.front()) &&
+                  !isSpace(columns.rest.back());
+        piece.exact = piece.exact && exact;
         batch.add(columns);
         break;
+      }
     }
   });
   batch.flush();
@@ -431,7 +447,13 @@ class PieceJoiner {
     return next_;
   }
 
-  ParsedRelations finish() { return std::move(parsed_); }
+  ParsedRelations finish(const platform::FileStamp& stamp) {
+    if (parsed_.inSavedOrder)
+      parsed_.savedLines.stamp = stamp;
+    else
+      parsed_.savedLines = SavedLines();
+    return std::move(parsed_);
+  }
 
  private:
   void take(size_t k) {
@@ -449,6 +471,10 @@ class PieceJoiner {
           piece.ascending &&
           (all.empty() ||
            compareRelations(all.back(), piece.relations.front()) < 0);
+    if (piece.exact && !piece.relations.empty())
+      parsed_.savedLines.stretches.push_back(
+          {piece.start, piece.end, all.size(), piece.relations.size(),
+           piece.relations.front(), piece.relations.back()});
     size_t needed = all.size() + piece.relations.size();
     if (needed > all.capacity()) {
       // Sized once from what the lines so far hold, with room to spare:
@@ -502,6 +528,7 @@ ParsedRelations readRelationsFile(const std::string& path) {
 struct RelationsPieces::State {
   State(const std::string& path, unsigned threads, size_t pieceBytes)
       : file(path),
+        stamp(file.stamp()),
         size(file.size()),
         threads(std::max(threads, 1u)),
         pieceBytes(pieceBytes),
@@ -539,6 +566,7 @@ struct RelationsPieces::State {
   }
 
   platform::RandomAccessFile file;
+  platform::FileStamp stamp;  // taken before the first read
   uint64_t size;
   unsigned threads;
   size_t pieceBytes;
@@ -626,7 +654,7 @@ RelationsPieces::Turn RelationsPieces::parseNext(unsigned worker) {
 
 ParsedRelations RelationsPieces::finish() {
   if (state_->failure) std::rethrow_exception(state_->failure);
-  return state_->joiner.finish();
+  return state_->joiner.finish(state_->stamp);
 }
 
 ParsedRelations readRelationsFile(const std::string& path, unsigned threads,
@@ -793,14 +821,88 @@ const Relation* findDroppedNote(const std::vector<Relation>& relations) {
   return nullptr;
 }
 
-void saveRelations(Store& store, FileChange& change, RelationsOrder order) {
+std::vector<LineSource> lineSources(const std::vector<Relation>& relations,
+                                    const SavedLines& saved,
+                                    const RelationsChange& changed) {
+  const std::vector<SavedStretch>& stretches = saved.stretches;
+  // A stretch is spoiled by a relation of its own that went, and by one put
+  // in whose triple falls within its range: that one may have taken the
+  // place of one of its relations with the same triple.
+  std::vector<bool> spoiled(stretches.size(), false);
+  auto byFirst = [](size_t position, const SavedStretch& stretch) {
+    return position < stretch.first;
+  };
+  for (size_t position : changed.gone) {
+    auto after =
+        std::upper_bound(stretches.begin(), stretches.end(), position, byFirst);
+    if (after == stretches.begin()) continue;
+    const SavedStretch& stretch = *std::prev(after);
+    if (position < stretch.first + stretch.count)
+      spoiled[static_cast<size_t>(std::prev(after) - stretches.begin())] = true;
+  }
+  for (const Relation& relation : changed.added) {
+    auto holder = std::partition_point(
+        stretches.begin(), stretches.end(), [&](const SavedStretch& stretch) {
+          return compareRelations(stretch.lastRelation, relation) < 0;
+        });
+    if (holder != stretches.end() &&
+        compareRelations(holder->firstRelation, relation) <= 0)
+      spoiled[static_cast<size_t>(holder - stretches.begin())] = true;
+  }
+  // Every relation of an unspoiled stretch is in the list, in order, so when
+  // its first and last stand `count` apart nothing came in between them.
+  std::vector<LineSource> sources;
+  size_t next = 0;
+  for (size_t k = 0; k < stretches.size(); ++k) {
+    if (spoiled[k]) continue;
+    const SavedStretch& stretch = stretches[k];
+    const Relation& first = stretch.firstRelation;
+    size_t at =
+        triplePosition(relations, first.subject, first.verb, first.object);
+    if (at < next || stretch.count > relations.size() - at ||
+        !(relations[at] == first) ||
+        !(relations[at + stretch.count - 1] == stretch.lastRelation))
+      continue;
+    if (next < at) sources.push_back({false, next, at});
+    LineSource copy;
+    copy.copied = true;
+    copy.first = at;
+    copy.last = at + stretch.count;
+    copy.start = stretch.start;
+    copy.end = stretch.end;
+    sources.push_back(copy);
+    next = copy.last;
+  }
+  if (next < relations.size())
+    sources.push_back({false, next, relations.size()});
+  return sources;
+}
+
+void saveRelations(Store& store, FileChange& change, RelationsOrder order,
+                   const RelationsChange* changed) {
   if (order != RelationsOrder::saved)
     store.relations = normalizeRelations(std::move(store.relations));
   store.relationsInSavedOrder = true;
-  change.writeInPieces(platform::joinPath(store.dir, "relations.tsv"),
-                       [&](const platform::AppendBytes& append) {
-                         writeRelationLines(store.relations, append);
-                       });
+  std::string path = platform::joinPath(store.dir, "relations.tsv");
+  // The file the load read, if it still is what it was then.
+  std::unique_ptr<platform::RandomAccessFile> saved;
+  if (changed != nullptr && !store.savedLines.stretches.empty()) {
+    try {
+      saved = std::make_unique<platform::RandomAccessFile>(path);
+      if (!(saved->stamp() == store.savedLines.stamp)) saved.reset();
+    } catch (const IoError&) {
+      saved.reset();
+    }
+  }
+  std::vector<LineSource> sources =
+      saved ? lineSources(store.relations, store.savedLines, *changed)
+            : std::vector<LineSource>{{false, 0, store.relations.size()}};
+  // The file it describes is about to be replaced.
+  store.savedLines = SavedLines();
+  change.writeInPieces(path, [&](const platform::AppendBytes& append) {
+    writeRelationLines(store.relations, sources, saved.get(), append,
+                       loadingThreads());
+  });
 }
 
 void saveRelations(Store& store, RelationsOrder order) {

@@ -27,6 +27,9 @@ struct ParsedRelations {
   // each line's triple after the one before, no triple twice. Malformed and
   // blank lines are not relations and do not count.
   bool inSavedOrder = true;
+  // Only from readRelationsFile and RelationsPieces, and only in saved
+  // order.
+  SavedLines savedLines;
 };
 
 // The atoms of the lines one thread parses. A sorted file mostly repeats
@@ -145,12 +148,32 @@ const Relation* findDroppedNote(const std::vector<Relation>& relations);
 // that would find it out.
 enum class RelationsOrder { unknown, saved };
 
+// What a command did to the relations as they were loaded: the positions,
+// ascending, of those it removed or altered, and the relations it put in
+// (moved, added or altered ones as they now are). Every other relation of
+// the loaded list is in the list it saves, as it was.
+struct RelationsChange {
+  std::vector<size_t> gone;
+  std::vector<Relation> added;
+};
+
 // Normalizes the Store's relations and writes relations.tsv atomically.
 void saveRelations(Store& store,
                    RelationsOrder order = RelationsOrder::unknown);
 // The same as one part of a larger change, made when `change` is committed.
+// With what the command changed, the lines of relations it kept are copied
+// from the file the load read, where they stand as a save writes them and
+// the file is still as it was read.
 void saveRelations(Store& store, FileChange& change,
-                   RelationsOrder order = RelationsOrder::unknown);
+                   RelationsOrder order = RelationsOrder::unknown,
+                   const RelationsChange* changed = nullptr);
+
+// Where the lines of `relations` (in saved order) come from: the stretches
+// of `saved` whose relations are all still there, untouched by `changed`
+// and nothing put in between them, are copied; the rest is formatted.
+std::vector<LineSource> lineSources(const std::vector<Relation>& relations,
+                                    const SavedLines& saved,
+                                    const RelationsChange& changed);
 
 // Raises "relations.tsv has malformed lines (run lint): " + the first one.
 void requireNoMalformedLines(const Store& store);

@@ -487,6 +487,7 @@ Store loadStore(const std::string& dir, const LoadSettings& settings) {
     store.relations = std::move(parsed.relations);
     store.malformedLines = std::move(parsed.malformedLines);
     store.relationsInSavedOrder = parsed.inSavedOrder;
+    store.savedLines = std::move(parsed.savedLines);
   }
   entities->adopt(*pool);
   // What the load held only while it read (names, pieces, read buffers) is
