@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "store/relations_file.h"
 
 namespace vetkar {
@@ -79,6 +82,51 @@ TEST(RelationLines, BlocksComeInOrderOnAnyNumberOfThreads) {
     for (unsigned threads : {2u, 3u, 5u, 16u})
       EXPECT_EQ(blocksOn(threads), one) << threads << " threads";
   }
+}
+
+// Lines copied from a file and lines formatted, interleaved, reach the
+// file in order, as the same blocks on any number of threads.
+TEST(RelationLines, CopiedAndFormattedLinesComeInOrderOnAnyNumberOfThreads) {
+  std::vector<Relation> relations = manyRelations(100003);
+  std::string text = formatRelations(relations);
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("vetkar-relation-lines-" +
+       std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::ofstream(path, std::ios::binary) << text;
+  platform::RandomAccessFile saved(path.string());
+  // Stretches of every size, from one line to more than a block of copied
+  // bytes, copied and formatted by turns.
+  std::vector<LineSource> sources;
+  size_t first = 0;
+  uint64_t start = 0;
+  for (size_t k = 0, lines = 1; first < relations.size(); ++k, lines *= 3) {
+    size_t last = std::min(relations.size(), first + lines);
+    uint64_t end = start;
+    for (size_t i = first; i < last; ++i)
+      end += formatRelations({relations[i]}).size();
+    LineSource source{k % 2 == 1, first, last, start, end};
+    sources.push_back(source);
+    first = last;
+    start = end;
+  }
+  ASSERT_GT(sources.size(), 8u);
+  ASSERT_GT(sources[sources.size() - 2].end - sources[sources.size() - 2].start,
+            uint64_t{1} << 20);
+  auto blocksOn = [&](unsigned threads) {
+    std::vector<std::string> blocks;
+    writeRelationLines(
+        relations, sources, &saved,
+        [&](std::string_view block) { blocks.emplace_back(block); }, threads);
+    return blocks;
+  };
+  std::vector<std::string> one = blocksOn(1);
+  std::string written;
+  for (const std::string& block : one) written += block;
+  EXPECT_EQ(written, text);
+  for (unsigned threads : {2u, 3u, 16u})
+    EXPECT_EQ(blocksOn(threads), one) << threads << " threads";
+  std::filesystem::remove(path);
 }
 
 // A write that fails part-way (a full disk) raises its own error and stops
