@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/relation_text.h"
@@ -93,10 +94,30 @@ TEST(Merge, MergedRelationsOfASavedListMoveOnlyWhatChanged) {
     relations = normalizeRelations(std::move(relations));
     std::string from(1, static_cast<char>('a' + random() % 6));
     std::string target(1, static_cast<char>('a' + random() % 6));
-    EXPECT_EQ(lines(mergedRelations(verbs, relations, from, target,
-                                    RelationsOrder::saved)),
+    RelationsChange changed;
+    Relations merged = mergedRelations(verbs, relations, from, target,
+                                       RelationsOrder::saved, &changed);
+    EXPECT_EQ(lines(merged),
               lines(mergedRelations(verbs, relations, from, target)))
         << "round " << round << ": " << from << " into " << target;
+    // What it says it changed is all it changed: every other relation is
+    // still there as it was, unless one it put in has its triple.
+    EXPECT_TRUE(std::is_sorted(changed.gone.begin(), changed.gone.end()));
+    for (size_t i = 0; i < relations.size(); ++i) {
+      const Relation& r = relations[i];
+      bool gone = std::count(changed.gone.begin(), changed.gone.end(), i) > 0;
+      bool twin = std::any_of(
+          changed.added.begin(), changed.added.end(),
+          [&](const Relation& added) { return sameTriple(added, r); });
+      if (!gone && !twin)
+        EXPECT_EQ(std::count(merged.begin(), merged.end(), r), 1)
+            << "round " << round << ": " << relationLine(r);
+    }
+    for (const Relation& added : changed.added)
+      EXPECT_TRUE(
+          std::any_of(merged.begin(), merged.end(),
+                      [&](const Relation& r) { return sameTriple(added, r); }))
+          << "round " << round << ": " << relationLine(added);
   }
 }
 
