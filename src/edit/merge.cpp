@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/chunks.h"
 #include "core/error.h"
 #include "core/text.h"
 #include "store/cycles.h"
@@ -16,6 +17,9 @@
 namespace vetkar {
 
 namespace {
+
+// Relations one task of the rewrite takes at a time.
+constexpr size_t kMergePiece = 16384;
 
 // The names under which a relation's verb is symmetric: the verbs' own
 // names and inverse names that findVerb leads to a symmetric verb. Undeclared
@@ -54,52 +58,83 @@ std::vector<Relation> mergedRelations(const std::vector<VerbDecl>& verbs,
     return std::find(symmetric.begin(), symmetric.end(), verb) !=
            symmetric.end();
   };
-  // Ordering a symmetric relation's ends reads both ids' bytes, which are
-  // mostly in no cache: they are fetched some relations ahead.
-  constexpr size_t kAhead = 16;
-  size_t kept = 0;
-  for (size_t i = 0; i < relations.size(); ++i) {
-    if (i + 2 * kAhead < relations.size() &&
-        isSymmetric(relations[i + 2 * kAhead].verb)) {
-      relations[i + 2 * kAhead].subject.prefetchPlace();
-      relations[i + 2 * kAhead].object.prefetchPlace();
-    }
-    if (i + kAhead < relations.size() &&
-        isSymmetric(relations[i + kAhead].verb)) {
-      relations[i + kAhead].subject.prefetch();
-      relations[i + kAhead].object.prefetch();
-    }
-    Relation& relation = relations[i];
-    bool moved = false;
-    if (relation.subject == fromAtom) {
-      relation.subject = targetAtom;
-      moved = true;
-    }
-    if (relation.object == fromAtom) {
-      relation.object = targetAtom;
-      moved = true;
-    }
-    // Every symmetric relation is re-ordered, not only the rewritten ones, so
-    // a hand-edited file comes out in canonical form.
-    if (isSymmetric(relation.verb) &&
-        compareBytes(relation.subject, relation.object) > 0) {
-      std::swap(relation.subject, relation.object);
-      moved = true;
-    }
-    if (relation.subject == relation.object) {
-      if (changedLoaded != nullptr) changedLoaded->gone.push_back(i);
-      continue;
-    }
-    if (moved) {
+  // Each piece of the list is rewritten where it lies, on the pool's
+  // threads, and notes the relations it dropped and those it moved; the
+  // kept ones then close up, piece by piece, in list order.
+  struct Rewritten {
+    std::vector<size_t> dropped, moved;
+  };
+  std::vector<Rewritten> pieces(pieceCount(relations.size(), kMergePiece));
+  forEachPiece(
+      sharedPool(), relations.size(), kMergePiece,
+      [&](size_t piece, size_t first, size_t last) {
+        Rewritten& rewritten = pieces[piece];
+        // Ordering a symmetric relation's ends reads both ids' bytes, which are
+        // mostly in no cache: they are fetched some relations ahead.
+        constexpr size_t kAhead = 16;
+        for (size_t i = first; i < last; ++i) {
+          if (i + 2 * kAhead < last &&
+              isSymmetric(relations[i + 2 * kAhead].verb)) {
+            relations[i + 2 * kAhead].subject.prefetchPlace();
+            relations[i + 2 * kAhead].object.prefetchPlace();
+          }
+          if (i + kAhead < last && isSymmetric(relations[i + kAhead].verb)) {
+            relations[i + kAhead].subject.prefetch();
+            relations[i + kAhead].object.prefetch();
+          }
+          Relation& relation = relations[i];
+          bool moved = false;
+          if (relation.subject == fromAtom) {
+            relation.subject = targetAtom;
+            moved = true;
+          }
+          if (relation.object == fromAtom) {
+            relation.object = targetAtom;
+            moved = true;
+          }
+          // Every symmetric relation is re-ordered, not only the rewritten
+          // ones, so a hand-edited file comes out in canonical form.
+          if (isSymmetric(relation.verb) &&
+              compareBytes(relation.subject, relation.object) > 0) {
+            std::swap(relation.subject, relation.object);
+            moved = true;
+          }
+          if (relation.subject == relation.object)
+            rewritten.dropped.push_back(i);
+          else if (moved)
+            rewritten.moved.push_back(i);
+        }
+      });
+  size_t kept = 0, next = 0;
+  for (const Rewritten& rewritten : pieces) {
+    // Both lists ascend, and no position is in both.
+    auto dropped = rewritten.dropped.begin();
+    auto moved = rewritten.moved.begin();
+    while (dropped != rewritten.dropped.end() ||
+           moved != rewritten.moved.end()) {
+      bool drop = moved == rewritten.moved.end() ||
+                  (dropped != rewritten.dropped.end() && *dropped < *moved);
+      size_t at = drop ? *dropped++ : *moved++;
+      // The run of unchanged relations before it closes up.
+      if (kept != next)
+        std::move(relations.begin() + static_cast<std::ptrdiff_t>(next),
+                  relations.begin() + static_cast<std::ptrdiff_t>(at),
+                  relations.begin() + static_cast<std::ptrdiff_t>(kept));
+      kept += at - next;
+      next = at + 1;
+      if (changedLoaded != nullptr) changedLoaded->gone.push_back(at);
+      if (drop) continue;
+      if (changedLoaded != nullptr)
+        changedLoaded->added.push_back(relations[at]);
       changed.push_back(static_cast<uint32_t>(kept));
-      if (changedLoaded != nullptr) {
-        changedLoaded->gone.push_back(i);
-        changedLoaded->added.push_back(relation);
-      }
+      relations[kept++] = relations[at];
     }
-    if (kept != i) relations[kept] = std::move(relation);
-    ++kept;
   }
+  if (kept != next)
+    std::move(relations.begin() + static_cast<std::ptrdiff_t>(next),
+              relations.end(),
+              relations.begin() + static_cast<std::ptrdiff_t>(kept));
+  kept += relations.size() - next;
   relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept),
                   relations.end());
   if (order == RelationsOrder::saved)

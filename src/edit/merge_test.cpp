@@ -121,6 +121,41 @@ TEST(Merge, MergedRelationsOfASavedListMoveOnlyWhatChanged) {
   }
 }
 
+// A list long enough to be rewritten in several pieces at once comes out
+// as rewriting it one relation at a time and sorting gives, with drops and
+// moves in every piece and at their seams.
+TEST(Merge, MergedRelationsOfALongListAreThoseOfOneRelationAtATime) {
+  std::vector<VerbDecl> verbs = parseSchema(defaultSchema()).verbs;
+  std::mt19937 random(11);
+  const char* verbNames[] = {"uses", "relates-to", "part-of", "frobs"};
+  Relations relations;
+  for (size_t i = 0; i < 70000; ++i)
+    relations.push_back({"n" + std::to_string(random() % 900),
+                         verbNames[random() % 4],
+                         "n" + std::to_string(random() % 900),
+                         random() % 3 ? "" : "n" + std::to_string(i)});
+  for (size_t i = 0; i < relations.size(); i += 997)
+    relations[i].subject = "n17";
+  relations = normalizeRelations(std::move(relations));
+  for (auto [from, target] : {std::pair{"n17", "n5"}, std::pair{"n17", "n0"}}) {
+    SCOPED_TRACE(std::string(from) + " into " + target);
+    Relations expected;
+    for (Relation r : relations) {
+      if (r.subject == from) r.subject = target;
+      if (r.object == from) r.object = target;
+      if (r.verb == "relates-to" && r.object < r.subject)
+        std::swap(r.subject, r.object);
+      if (r.subject != r.object) expected.push_back(r);
+    }
+    expected = normalizeRelations(std::move(expected));
+    EXPECT_EQ(lines(mergedRelations(verbs, relations, from, target,
+                                    RelationsOrder::saved)),
+              lines(expected));
+    EXPECT_EQ(lines(mergedRelations(verbs, relations, from, target)),
+              lines(expected));
+  }
+}
+
 TEST(Merge, CarryAliasesIgnoresAsciiCaseOnly) {
   struct Case {
     std::vector<std::string> from, into, after;

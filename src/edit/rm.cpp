@@ -1,7 +1,6 @@
 #include "edit/rm.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "core/chunks.h"
 #include "core/error.h"
@@ -23,15 +22,13 @@ constexpr size_t kRmPiece = 16384;
 
 RemovalObstacles findRemovalObstacles(const Store& store, std::string_view id) {
   RemovalObstacles obstacles;
-  // For each subject of an applies-to relation: whether all its targets are
-  // the id.
-  std::unordered_map<std::string_view, bool> onlyTargetsId;
   // As atoms, a relation is told apart by integer comparisons. Each piece
-  // of the list keeps what it finds, joined in piece order: list order.
+  // of a list keeps what it finds, joined in piece order: list order.
   Atom idAtom(id), appliesTo(kAppliesTo);
   const std::vector<Relation>& relations = store.relations;
   struct Found {
-    std::vector<size_t> touching, appliesTo;
+    std::vector<size_t> touching;
+    std::vector<Atom> appliesToId;  // subjects of applies-to relations to id
   };
   std::vector<Found> pieces(pieceCount(relations.size(), kRmPiece));
   forEachPiece(sharedPool(), relations.size(), kRmPiece,
@@ -41,26 +38,65 @@ RemovalObstacles findRemovalObstacles(const Store& store, std::string_view id) {
                    const Relation& relation = relations[i];
                    if (relation.subject == idAtom || relation.object == idAtom)
                      found.touching.push_back(i);
-                   if (relation.verb == appliesTo) found.appliesTo.push_back(i);
+                   if (relation.verb == appliesTo && relation.object == idAtom)
+                     found.appliesToId.push_back(relation.subject);
                  }
                });
+  // Only a subject with an applies-to target that is the id can lose its
+  // every target: those few are looked for among the others.
+  std::vector<Atom> onlyTargetsId;
   for (const Found& found : pieces) {
     for (size_t i : found.touching) {
       obstacles.touching.push_back(relations[i]);
       obstacles.touchingAt.push_back(i);
     }
-    for (size_t i : found.appliesTo) {
-      const Relation& relation = relations[i];
-      auto [entry, added] = onlyTargetsId.try_emplace(relation.subject, true);
-      if (relation.object != idAtom) entry->second = false;
-    }
+    for (Atom subject : found.appliesToId)
+      if (std::find(onlyTargetsId.begin(), onlyTargetsId.end(), subject) ==
+          onlyTargetsId.end())
+        onlyTargetsId.push_back(subject);
   }
-  for (const Entity& entity : store.entities) {
-    if (entity.redirect == id) obstacles.redirectors.push_back(entity.id);
-    if (entity.type != kPreferenceType || entity.id == id) continue;
-    auto found = onlyTargetsId.find(entity.id);
-    if (found != onlyTargetsId.end() && found->second)
-      obstacles.widenedPreferences.push_back(entity.id);
+  if (!onlyTargetsId.empty()) {
+    std::vector<std::vector<Atom>> elsewhere(pieces.size());
+    forEachPiece(sharedPool(), relations.size(), kRmPiece,
+                 [&](size_t piece, size_t first, size_t last) {
+                   for (size_t i = first; i < last; ++i) {
+                     const Relation& relation = relations[i];
+                     if (relation.verb == appliesTo &&
+                         relation.object != idAtom &&
+                         std::find(onlyTargetsId.begin(), onlyTargetsId.end(),
+                                   relation.subject) != onlyTargetsId.end())
+                       elsewhere[piece].push_back(relation.subject);
+                   }
+                 });
+    for (const std::vector<Atom>& subjects : elsewhere)
+      for (Atom subject : subjects) std::erase(onlyTargetsId, subject);
+  }
+  // The entities in runs of positions, each run's finds joined in order.
+  const EntityMap& entities = store.entities;
+  struct Held {
+    std::vector<std::string> redirectors, widened;
+  };
+  std::vector<Held> runs(pieceCount(entities.positions(), kRmPiece));
+  forEachPiece(sharedPool(), entities.positions(), kRmPiece,
+               [&](size_t run, size_t first, size_t last) {
+                 Held& held = runs[run];
+                 for (size_t position = first; position < last; ++position) {
+                   const Entity* entity = entities.atPosition(position);
+                   if (entity == nullptr) continue;
+                   if (entity->redirect == id)
+                     held.redirectors.push_back(entity->id);
+                   if (entity->type != kPreferenceType || entity->id == id)
+                     continue;
+                   for (Atom subject : onlyTargetsId)
+                     if (subject == entity->id)
+                       held.widened.push_back(entity->id);
+                 }
+               });
+  for (Held& held : runs) {
+    for (std::string& redirector : held.redirectors)
+      obstacles.redirectors.push_back(std::move(redirector));
+    for (std::string& widened : held.widened)
+      obstacles.widenedPreferences.push_back(std::move(widened));
   }
   return obstacles;
 }

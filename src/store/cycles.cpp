@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "core/chunks.h"
 #include "core/graph.h"
 #include "core/names.h"
 #include "core/relation_text.h"
@@ -13,6 +14,9 @@
 namespace vetkar {
 
 namespace {
+
+// Relations one task of the search for acyclic verbs takes at a time.
+constexpr size_t kCyclesPiece = 65536;
 
 // Whether the relations at `positions`, all of one verb, close no cycle.
 // Kahn's algorithm takes away the nodes that nothing enters until only the
@@ -71,14 +75,25 @@ std::vector<std::string> findCycles(const std::vector<Relation>& relations) {
   // One pass finds the few relations of the acyclic verbs among all the
   // others. Most memories hold no cycle: telling that needs only those
   // relations, and only a verb that has one is searched for its messages.
-  std::array<std::vector<uint32_t>, kAcyclicVerbs.size()> ofVerb;
+  // The pieces of the list are looked through on the pool's threads and
+  // joined in list order.
+  using OfVerb = std::array<std::vector<uint32_t>, kAcyclicVerbs.size()>;
   std::array<Atom, kAcyclicVerbs.size()> verbs;
   for (size_t v = 0; v < kAcyclicVerbs.size(); ++v) verbs[v] = kAcyclicVerbs[v];
-  for (size_t i = 0; i < relations.size(); ++i) {
-    Atom verb = relations[i].verb;
+  std::vector<OfVerb> pieces(pieceCount(relations.size(), kCyclesPiece));
+  forEachPiece(sharedPool(), relations.size(), kCyclesPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t i = first; i < last; ++i) {
+                   Atom verb = relations[i].verb;
+                   for (size_t v = 0; v < verbs.size(); ++v)
+                     if (verb == verbs[v])
+                       pieces[piece][v].push_back(static_cast<uint32_t>(i));
+                 }
+               });
+  OfVerb ofVerb;
+  for (const OfVerb& piece : pieces)
     for (size_t v = 0; v < verbs.size(); ++v)
-      if (verb == verbs[v]) ofVerb[v].push_back(static_cast<uint32_t>(i));
-  }
+      ofVerb[v].insert(ofVerb[v].end(), piece[v].begin(), piece[v].end());
   std::vector<std::string> messages;
   for (size_t v = 0; v < kAcyclicVerbs.size(); ++v) {
     if (closeNoCycle(relations, ofVerb[v])) continue;
