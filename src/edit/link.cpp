@@ -67,9 +67,14 @@ RelationChange link(Store& store, const std::string& subject,
     store.warnings.push_back(std::move(problem));
 
   size_t at = storedPosition(relations, relation, ordered);
+  RelationsChange changed;
   if (at < relations.size()) {
-    if (!relation.note.empty()) relations[at].note = relation.note;
+    if (!relation.note.empty()) {
+      relations[at].note = relation.note;
+      changed = {{at}, {relations[at]}};
+    }
   } else if (ordered) {
+    changed.added.push_back(relation);
     // Where a sort would put it, so that the list stays in saved order.
     relations.insert(
         relations.begin() +
@@ -77,12 +82,14 @@ RelationChange link(Store& store, const std::string& subject,
                 relations, relation.subject, relation.verb, relation.object)),
         relation);
   } else {
+    changed.added.push_back(relation);
     relations.push_back(relation);
   }
   // Written even when nothing changed: the save also puts a hand-edited file
   // into canonical order.
   saveRelations(store,
-                ordered ? RelationsOrder::saved : RelationsOrder::unknown);
+                ordered ? RelationsOrder::saved : RelationsOrder::unknown,
+                &changed);
   // The note as saved: folding a hand-edited file's copies of the triple
   // into one may have given it another copy's note.
   relation.note = relations[storedPosition(relations, relation, true)].note;
@@ -98,8 +105,10 @@ RelationChange unlink(Store& store, const std::string& subject,
   if (at == relations.size())
     fail("no such relation: " + relationText(relation));
   relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(at));
+  RelationsChange changed{{at}, {}};
   saveRelations(store,
-                ordered ? RelationsOrder::saved : RelationsOrder::unknown);
+                ordered ? RelationsOrder::saved : RelationsOrder::unknown,
+                &changed);
   return RelationChange{std::move(relation), false};
 }
 

@@ -905,9 +905,10 @@ void saveRelations(Store& store, FileChange& change, RelationsOrder order,
   });
 }
 
-void saveRelations(Store& store, RelationsOrder order) {
+void saveRelations(Store& store, RelationsOrder order,
+                   const RelationsChange* changed) {
   FileChange change;
-  saveRelations(store, change, order);
+  saveRelations(store, change, order, changed);
   change.commit();
 }
 

@@ -158,12 +158,12 @@ struct RelationsChange {
 };
 
 // Normalizes the Store's relations and writes relations.tsv atomically.
-void saveRelations(Store& store,
-                   RelationsOrder order = RelationsOrder::unknown);
-// The same as one part of a larger change, made when `change` is committed.
 // With what the command changed, the lines of relations it kept are copied
 // from the file the load read, where they stand as a save writes them and
 // the file is still as it was read.
+void saveRelations(Store& store, RelationsOrder order = RelationsOrder::unknown,
+                   const RelationsChange* changed = nullptr);
+// The same as one part of a larger change, made when `change` is committed.
 void saveRelations(Store& store, FileChange& change,
                    RelationsOrder order = RelationsOrder::unknown,
                    const RelationsChange* changed = nullptr);
