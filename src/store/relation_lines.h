@@ -1,9 +1,9 @@
 #pragma once
 
 // The lines of relations.tsv for a list of relations: subject TAB verb TAB
-// object, then TAB and the note when there is one. Saving a large memory
-// formats every line, so this is where writes spend their time beyond the
-// load and the disk.
+// object, then TAB and the note when there is one. Formatting a line reads
+// its ids and note from memory no cache holds, so a save copies what it can
+// of the file it replaces and formats the rest.
 
 #include <string>
 #include <vector>
