@@ -67,7 +67,9 @@ TEST_F(KeptLinesTest, CommandsWriteWhatFormattingTheirRelationsWrites) {
       writeEntities();
       write("relations.tsv", handEditedText());
       Store store = loadStore(dir(), LoadSettings{2, pieceBytes});
-      if (pieceBytes == 150) EXPECT_GT(store.savedLines.stretches.size(), 30u);
+      if (pieceBytes == 150) {
+        EXPECT_GT(store.savedLines.stretches.size(), 30u);
+      }
       c.command(store);
       EXPECT_EQ(read(dir_ / "relations.tsv"), formatRelations(store.relations));
     }

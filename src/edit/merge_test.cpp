@@ -109,9 +109,10 @@ TEST(Merge, MergedRelationsOfASavedListMoveOnlyWhatChanged) {
       bool twin = std::any_of(
           changed.added.begin(), changed.added.end(),
           [&](const Relation& added) { return sameTriple(added, r); });
-      if (!gone && !twin)
+      if (!gone && !twin) {
         EXPECT_EQ(std::count(merged.begin(), merged.end(), r), 1)
             << "round " << round << ": " << relationLine(r);
+      }
     }
     for (const Relation& added : changed.added)
       EXPECT_TRUE(

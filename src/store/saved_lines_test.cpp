@@ -136,7 +136,9 @@ TEST_F(SavedLinesSave, WritesWhatFormattingWritesWhateverTheFileHeld) {
                        std::to_string(threads) + " threads");
           size_t copied = saveAfter(file.text, edit, pieceBytes, threads);
           // Pieces of 97 bytes leave most stretches untouched by any edit.
-          if (pieceBytes == 97) EXPECT_GT(copied, 20u);
+          if (pieceBytes == 97) {
+            EXPECT_GT(copied, 20u);
+          }
         }
 }
 
