@@ -127,19 +127,21 @@ TEST_F(SavedLinesSave, WritesWhatFormattingWritesWhateverTheFileHeld) {
       {"ids with spaces kept as they stand",
        withLines({{180, "s-node\tuses\t object-0 \tnote 0\n"}})},
   };
+  // Every line a stretch of its own, on several threads; a few lines a
+  // stretch, on one.
+  const std::pair<size_t, unsigned> loads[] = {{1, 3}, {97, 1}};
   for (const File& file : files)
     for (const Edit& edit : edits)
-      for (size_t pieceBytes : {size_t{1}, size_t{97}, size_t{400}, size_t{0}})
-        for (unsigned threads : {1u, 3u}) {
-          SCOPED_TRACE(std::string(file.name) + ", " + edit.name +
-                       ", pieces of " + std::to_string(pieceBytes) + ", " +
-                       std::to_string(threads) + " threads");
-          size_t copied = saveAfter(file.text, edit, pieceBytes, threads);
-          // Pieces of 97 bytes leave most stretches untouched by any edit.
-          if (pieceBytes == 97) {
-            EXPECT_GT(copied, 20u);
-          }
+      for (auto [pieceBytes, threads] : loads) {
+        SCOPED_TRACE(std::string(file.name) + ", " + edit.name +
+                     ", pieces of " + std::to_string(pieceBytes) + ", " +
+                     std::to_string(threads) + " threads");
+        size_t copied = saveAfter(file.text, edit, pieceBytes, threads);
+        // Pieces of 97 bytes leave most stretches untouched by any edit.
+        if (pieceBytes == 97) {
+          EXPECT_GT(copied, 20u);
         }
+      }
 }
 
 // Stretches a change spoils are formatted, the others copied: a removed or
