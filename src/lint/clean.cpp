@@ -35,12 +35,9 @@ constexpr size_t kCleanPiece = 8192;
 // lines, so more would only add memory and take processors from the report.
 constexpr unsigned kWriteThreads = 4;
 
-// The relations with the number of each end (see numberEveryId), for the
-// pass that pairs relations by their ends.
-struct NumberedRelations {
-  std::vector<Relation>& relations;
-  RelationEnds ends;
-};
+// Removed relations handed to one task at a time when their lines are
+// made: a few thousand among a million relations.
+constexpr size_t kLinePiece = 256;
 
 // Removes the marked relations, keeping the order of the rest.
 void removeMarked(std::vector<Relation>& relations,
@@ -59,137 +56,116 @@ void removeMarked(std::vector<Relation>& relations,
 // entities; its note is kept on the least typed relation of the pair so that
 // the choice does not depend on the order of the file.
 // Marks in `removed` what it removes.
-void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
+void dropCoveredRelatesTo(std::vector<Relation>& relations,
                           std::vector<std::string>& lines,
                           std::vector<uint8_t>& removed, WorkerPool& pool) {
-  std::vector<Relation>& relations = list.relations;
-  const RelationEnds& ends = list.ends;
-  // The typed relations that may share their pair with a relates-to,
-  // grouped by the lower number of their pair (a counting sort), each group
-  // ordered by the higher number, then by triple, then by position: a pair's
-  // first is its least typed relation, and of identical triples the first
-  // in the list. 8 bytes such a relation where a hash map from pairs would
-  // cost some 64.
-  struct Typed {
-    uint32_t high;
-    uint32_t position;
-  };
+  // Ids are known by their atoms' numbers, equal exactly when the ids are,
+  // so nothing is looked up or numbered before the pass.
   auto low = [&](size_t i) {
-    return std::min(ends.subject[i], ends.object[i]);
+    return std::min(relations[i].subject.index(), relations[i].object.index());
   };
   auto high = [&](size_t i) {
-    return std::max(ends.subject[i], ends.object[i]);
+    return std::max(relations[i].subject.index(), relations[i].object.index());
   };
   const size_t pieces = pieceCount(relations.size(), kCleanPiece);
-  std::vector<uint8_t> isRelatesTo(relations.size(), 0);
-  std::vector<size_t> pieceRelatesTo(pieces, 0);
   const Atom relatesTo = kRelatesTo;
+  std::vector<std::vector<uint32_t>> pieceRelatesTo(pieces);
   forEachPiece(pool, relations.size(), kCleanPiece,
                [&](size_t piece, size_t first, size_t last) {
-                 size_t count = 0;
-                 for (size_t i = first; i < last; ++i) {
-                   isRelatesTo[i] = relations[i].verb == relatesTo;
-                   count += isRelatesTo[i];
-                 }
-                 pieceRelatesTo[piece] = count;
+                 for (size_t i = first; i < last; ++i)
+                   if (relations[i].verb == relatesTo)
+                     pieceRelatesTo[piece].push_back(static_cast<uint32_t>(i));
                });
-  size_t relatesToCount = 0;
-  for (size_t count : pieceRelatesTo) relatesToCount += count;
-  if (relatesToCount == 0) return;
+  // In list order.
+  const std::vector<uint32_t> relatesTos = joinPieces(pieceRelatesTo);
+  if (relatesTos.empty()) return;
   // A bit for each pair of a relates-to, by a hash of the pair, some
-  // sixteen bits to one: a typed relation whose bit is clear shares its
+  // sixty-four bits to one: a typed relation whose bit is clear shares its
   // pair with no relates-to, and most are let go after one look into a set
-  // small enough for the cache, where sorting every typed relation into its
-  // group would touch memory at random for each.
+  // small enough for the cache.
   size_t bitCount = 64;
-  while (bitCount < 16 * relatesToCount) bitCount *= 2;
+  while (bitCount < 64 * relatesTos.size()) bitCount *= 2;
   const unsigned shift = 64 - static_cast<unsigned>(std::countr_zero(bitCount));
   std::vector<uint64_t> pairBits(bitCount / 64, 0);
   auto pairBit = [&](size_t i) -> uint64_t {
     uint64_t key = uint64_t{low(i)} << 32 | high(i);
     return (key * 0x9E3779B97F4A7C15ull) >> shift;
   };
-  forEachPiece(pool, relations.size(), kCleanPiece,
-               [&](size_t, size_t first, size_t last) {
-                 for (size_t i = first; i < last; ++i) {
-                   if (!isRelatesTo[i]) continue;
-                   uint64_t bit = pairBit(i);
-                   std::atomic_ref<uint64_t>(pairBits[bit / 64])
-                       .fetch_or(uint64_t{1} << (bit % 64),
-                                 std::memory_order_relaxed);
-                 }
-               });
-  std::vector<std::vector<uint32_t>> pieceCandidates(pieces);
+  for (uint32_t i : relatesTos) {
+    uint64_t bit = pairBit(i);
+    pairBits[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  // The typed relations that may share their pair with a relates-to,
+  // ordered by their pair, then by triple, then by position: a pair's first
+  // is its least typed relation, and of identical triples the first in the
+  // list. 12 bytes such a relation where a hash map from pairs would cost
+  // some 64.
+  struct Typed {
+    uint32_t low, high, position;
+  };
+  std::vector<std::vector<Typed>> pieceCandidates(pieces);
   forEachPiece(pool, relations.size(), kCleanPiece,
                [&](size_t piece, size_t first, size_t last) {
                  for (size_t i = first; i < last; ++i) {
-                   if (isRelatesTo[i]) continue;
+                   if (relations[i].verb == relatesTo) continue;
                    uint64_t bit = pairBit(i);
                    if (pairBits[bit / 64] >> (bit % 64) & 1)
-                     pieceCandidates[piece].push_back(static_cast<uint32_t>(i));
+                     pieceCandidates[piece].push_back(
+                         {low(i), high(i), static_cast<uint32_t>(i)});
                  }
                });
   std::vector<uint64_t>().swap(pairBits);
-  const std::vector<uint32_t> candidates = joinPieces(pieceCandidates);
-  if (candidates.empty()) return;
-  std::vector<uint32_t> start(ids + 1, 0);
-  for (uint32_t i : candidates) ++start[low(i) + 1];
-  for (size_t n = 0; n < ids; ++n) start[n + 1] += start[n];
-  std::vector<Typed> typed(candidates.size());
-  {
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (uint32_t i : candidates) typed[next[low(i)]++] = {high(i), i};
-  }
-  auto before = [&](const Typed& a, const Typed& b) {
-    if (a.high != b.high) return a.high < b.high;
+  std::vector<Typed> typed = joinPieces(pieceCandidates);
+  if (typed.empty()) return;
+  auto samePair = [](const Typed& a, const Typed& b) {
+    return a.low == b.low && a.high == b.high;
+  };
+  auto pairBefore = [](const Typed& a, const Typed& b) {
+    return a.low != b.low ? a.low < b.low : a.high < b.high;
+  };
+  sortOnPool(pool, typed, [&](const Typed& a, const Typed& b) {
+    if (!samePair(a, b)) return pairBefore(a, b);
     int c = compareRelations(relations[a.position], relations[b.position]);
     if (c != 0) return c < 0;
     return a.position < b.position;
-  };
-  forEachPiece(pool, ids, kCleanPiece, [&](size_t, size_t first, size_t last) {
-    for (size_t n = first; n < last; ++n)
-      if (start[n + 1] - start[n] > 1)
-        std::sort(typed.begin() + start[n], typed.begin() + start[n + 1],
-                  before);
   });
 
   // Each relates-to's least typed relation of its pair, or none.
   constexpr uint32_t kNotCovered = UINT32_MAX;
-  auto leastOf = [&](size_t i) {
-    auto begin = typed.begin() + start[low(i)],
-         end = typed.begin() + start[low(i) + 1];
-    uint32_t h = high(i);
-    auto found = std::lower_bound(
-        begin, end, h, [](const Typed& t, uint32_t h) { return t.high < h; });
-    return found != end && found->high == h ? found->position : kNotCovered;
+  auto leastOf = [&](uint32_t i) {
+    const Typed pair{low(i), high(i), 0};
+    auto found = std::lower_bound(typed.begin(), typed.end(), pair, pairBefore);
+    return found != typed.end() && samePair(*found, pair) ? found->position
+                                                          : kNotCovered;
   };
   // The lines name triples alone, which no note changes, so they are made
   // on every thread; the notes are then appended in list order.
   struct Noted {
     uint32_t from, onto;
   };
-  std::vector<std::vector<std::string>> pieceLines(pieces);
-  std::vector<std::vector<Noted>> pieceNoted(pieces);
-  forEachPiece(
-      pool, relations.size(), kCleanPiece,
-      [&](size_t piece, size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-          if (!isRelatesTo[i]) continue;
-          uint32_t least = leastOf(i);
-          if (least == kNotCovered) continue;
-          const Relation& r = relations[i];
-          removed[i] = 1;
-          std::string line = "removed relation " + relationText(r) +
-                             noteSuffix(r.note) +
-                             " (pair already linked by a typed verb)";
-          if (!r.note.empty()) {
-            line += "; note appended to " + relationText(relations[least]);
-            pieceNoted[piece].push_back({static_cast<uint32_t>(i), least});
-          }
-          pieceLines[piece].push_back(std::move(line));
-        }
-      });
-  for (size_t piece = 0; piece < pieces; ++piece) {
+  const size_t linePieces = pieceCount(relatesTos.size(), kLinePiece);
+  std::vector<std::vector<std::string>> pieceLines(linePieces);
+  std::vector<std::vector<Noted>> pieceNoted(linePieces);
+  forEachPiece(pool, relatesTos.size(), kLinePiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t k = first; k < last; ++k) {
+                   const uint32_t i = relatesTos[k];
+                   uint32_t least = leastOf(i);
+                   if (least == kNotCovered) continue;
+                   const Relation& r = relations[i];
+                   removed[i] = 1;
+                   std::string line = "removed relation " + relationText(r) +
+                                      noteSuffix(r.note) +
+                                      " (pair already linked by a typed verb)";
+                   if (!r.note.empty()) {
+                     line +=
+                         "; note appended to " + relationText(relations[least]);
+                     pieceNoted[piece].push_back({i, least});
+                   }
+                   pieceLines[piece].push_back(std::move(line));
+                 }
+               });
+  for (size_t piece = 0; piece < linePieces; ++piece) {
     for (const Noted& noted : pieceNoted[piece]) {
       Relation& kept = relations[noted.onto];
       const Atom note = relations[noted.from].note;
@@ -217,9 +193,9 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
 //
 // Marks in `removed` what it removes; a relation marked there already is no
 // part-of relation.
-void dropImpliedPartOf(NumberedRelations& list, std::vector<std::string>& lines,
+void dropImpliedPartOf(const std::vector<Relation>& relations,
+                       std::vector<std::string>& lines,
                        std::vector<uint8_t>& removed, WorkerPool& pool) {
-  std::vector<Relation>& relations = list.relations;
   const Atom partOf = kPartOf;
   auto isPartOf = [partOf](const Relation& r) { return r.verb == partOf; };
   RelationGraph graph(relations, isPartOf);
@@ -400,8 +376,8 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
   // Each entity's place among the tombstones, or none.
   std::vector<uint32_t> tombstoneAt(index.size(), EntityIndex::kNone);
   for (uint32_t position = 0; position < index.size(); ++position) {
+    if (!index.isTombstone(position)) continue;
     const Entity& entity = index[position];
-    if (!isTombstone(entity)) continue;
     tombstoneAt[position] = static_cast<uint32_t>(tombstones.size());
     tombstones.push_back({entity.id, entity.redirect.str(), position});
   }
@@ -411,8 +387,24 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
     return number < tombstoneAt.size() ? tombstoneAt[number]
                                        : EntityIndex::kNone;
   };
-  auto countReference = [&](uint32_t number) {
-    uint32_t found = tombstoneOf(number);
+  // The atoms of the tombstones' ids, a bit each: nearly every end is let
+  // go after one look into a set small enough for the cache, where finding
+  // each in the index would read memory at random.
+  std::vector<uint32_t> tombstoneAtoms;
+  tombstoneAtoms.reserve(tombstones.size());
+  for (const Tombstone& tombstone : tombstones)
+    tombstoneAtoms.push_back(Atom(tombstone.id).index());
+  std::vector<uint64_t> atomBits(
+      *std::max_element(tombstoneAtoms.begin(), tombstoneAtoms.end()) / 64 + 1,
+      0);
+  for (uint32_t atom : tombstoneAtoms)
+    atomBits[atom / 64] |= uint64_t{1} << (atom % 64);
+  auto countReference = [&](Atom id) {
+    const uint32_t atom = id.index();
+    if (atom / 64 >= atomBits.size() ||
+        (atomBits[atom / 64] >> (atom % 64) & 1) == 0)
+      return;
+    uint32_t found = tombstoneOf(index.find(id));
     if (found != EntityIndex::kNone)
       std::atomic_ref<size_t>(tombstones[found].references)
           .fetch_add(1, std::memory_order_relaxed);
@@ -424,9 +416,8 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
                [&](size_t, size_t first, size_t last) {
                  for (size_t i = first; i < last; ++i) {
                    const Relation& r = relations[i];
-                   countReference(index.find(r.subject));
-                   if (r.object != r.subject)
-                     countReference(index.find(r.object));
+                   countReference(r.subject);
+                   if (r.object != r.subject) countReference(r.object);
                  }
                });
   // A tombstone that redirects to itself refers to itself and stays.
@@ -506,19 +497,12 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   auto owned = std::make_unique<FileChange>();
   FileChange& change = *owned;
   size_t before = store.relations.size();
-  EntityIndex index(store.entities, pool);
-  NumberedRelations list{store.relations,
-                         findEnds(index, store.relations, pool)};
-  size_t ids = numberEveryId(index, store.relations, list.ends);
   // The passes mark what they remove, and it goes in one sweep: the
   // part-of relations and their order are the same with or without the
   // relates-to relations the first pass removes.
   std::vector<uint8_t> removedRelations(store.relations.size(), 0);
-  dropCoveredRelatesTo(list, ids, lines, removedRelations, pool);
-  // Eight bytes a relation that nothing after this pass needs: the rest
-  // looks ids up in the index as it goes.
-  list.ends = RelationEnds();
-  dropImpliedPartOf(list, lines, removedRelations, pool);
+  dropCoveredRelatesTo(store.relations, lines, removedRelations, pool);
+  dropImpliedPartOf(store.relations, lines, removedRelations, pool);
   if (!lines.empty()) removeMarked(store.relations, removedRelations);
   std::vector<uint8_t>().swap(removedRelations);
   const bool changed = store.relations.size() != before;
@@ -547,8 +531,12 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // The save sorts the list and folds identical triples, which leaves the
   // same ids named, all the count of references to a tombstone needs.
   std::vector<uint8_t> removed;
+  // Only the tombstones and the report need the index, so it is made while
+  // the lines are written: the relation passes know ids by their atoms.
+  std::optional<EntityIndex> index;
   try {
-    removed = dropUnreferencedTombstones(store, index, lines, change, pool);
+    index.emplace(store.entities, pool);
+    removed = dropUnreferencedTombstones(store, *index, lines, change, pool);
   } catch (...) {
     // A failed save is what a run that did everything in turn would meet
     // first.
@@ -564,7 +552,7 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   after->savedOrder = sortedAfter || changed;
   // The entities the clean-up left are the index's but for those it
   // removed, which spares building it again from every entity.
-  index.leaveOut(removed);
+  index->leaveOut(removed);
   after->index = std::move(index);
   return lines;
 }

@@ -404,6 +404,70 @@ TEST_F(CleanTest, ListsOfManyPiecesAgreeWithTheSlowPasses) {
   }
 }
 
+// Thousands of relates-to relations, so that their removals and lines are
+// shared out in many pieces: pairs covered by several typed relations of
+// either direction, typed twins, several relates-to on one pair whose notes
+// join in list order, and pairs no typed relation links.
+TEST_F(CleanTest, ManyRelatesToPiecesAgreeWithTheSlowPasses) {
+  struct Case {
+    std::string name;
+    size_t ids;  // few ids: many relations share each pair
+    unsigned seed;
+  };
+  const std::vector<Case> cases = {{"crowded pairs", 60, 11},
+                                   {"sparse pairs", 900, 12}};
+  for (const Case& c : cases) {
+    std::mt19937 random(c.seed);
+    auto id = [](size_t n) { return "r" + std::to_string(n); };
+    const std::vector<std::string> typedVerbs = {"uses", "depends-on",
+                                                 "part-of", "supersedes"};
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < 3000; ++k) {
+      size_t a = random() % c.ids, b = random() % c.ids;
+      if (a == b) continue;
+      // Twins carry one note, which the save may fold.
+      std::string line = id(a) + "\trelates-to\t" + id(b);
+      if ((a + b) % 3 != 0) line += "\tnote " + id(a) + " " + id(b);
+      lines.push_back(line);
+      // Half the pairs get a typed relation of their own, either way round.
+      if (random() % 2 == 0)
+        lines.push_back(random() % 2 ? id(a) + "\tuses\t" + id(b)
+                                     : id(b) + "\tdepends-on\t" + id(a));
+    }
+    for (size_t k = 0; k < 1500; ++k) {
+      size_t a = random() % c.ids, b = random() % c.ids;
+      if (a == b) continue;
+      std::string line = id(a) + "\t" +
+                         typedVerbs[random() % typedVerbs.size()] + "\t" +
+                         id(b);
+      lines.push_back(line);
+      if (random() % 10 == 0) lines.push_back(line);
+    }
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::string relations;
+    for (const std::string& line : lines) relations += line + "\n";
+    BothWays both = cleanBothWays(std::to_string(c.seed), relations);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(both.fastText, both.slowText);
+    EXPECT_EQ(both.fast.relations, both.slow.relations);
+    EXPECT_EQ(read(fs::path(both.fastDir) / "relations.tsv"),
+              read(fs::path(both.slowDir) / "relations.tsv"));
+    // More removed relates-to lines than one piece takes, some carrying a
+    // note, and some relates-to left because nothing typed covers them.
+    size_t removedRelatesTo = 0, carried = 0;
+    for (std::string_view line : splitLines(both.fastText)) {
+      removedRelatesTo += line.find("(pair already linked by a typed verb)") !=
+                          std::string_view::npos;
+      carried += line.find("; note appended to") != std::string_view::npos;
+    }
+    EXPECT_GT(removedRelatesTo, 1000u);
+    EXPECT_GT(carried, 500u);
+    EXPECT_TRUE(
+        std::any_of(both.fast.relations.begin(), both.fast.relations.end(),
+                    [](const Relation& r) { return r.verb == "relates-to"; }));
+  }
+}
+
 TEST_F(CleanTest, TombstonesAreDeletedFromTheFileTheyWereLoadedFrom) {
   std::string dir = makeDir("mem");
   write(fs::path(dir) / "entities" / "old.md",
