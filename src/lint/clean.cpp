@@ -39,6 +39,37 @@ constexpr unsigned kWriteThreads = 4;
 // made: a few thousand among a million relations.
 constexpr size_t kLinePiece = 256;
 
+// A set of pairs of numbers that may tell that it holds one it does not
+// hold, never the other way round: a bit for each pair, by a hash of the
+// pair, in a table a power of two long.
+class PairBits {
+ public:
+  PairBits() = default;
+  // About `bitsEach` bits for each of `pairs` pairs, fewer false answers
+  // with more.
+  PairBits(size_t pairs, size_t bitsEach) {
+    size_t count = 64;
+    while (count < bitsEach * pairs) count *= 2;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(count));
+    words_.assign(count / 64, 0);
+  }
+  void add(uint32_t a, uint32_t b) {
+    const uint64_t bit = bitOf(a, b);
+    words_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  bool mayHold(uint32_t a, uint32_t b) const {
+    const uint64_t bit = bitOf(a, b);
+    return (words_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+
+ private:
+  uint64_t bitOf(uint32_t a, uint32_t b) const {
+    return ((uint64_t{a} << 32 | b) * 0x9E3779B97F4A7C15ull) >> shift_;
+  }
+  unsigned shift_ = 58;
+  std::vector<uint64_t> words_;
+};
+
 // Removes the marked relations, keeping the order of the rest.
 void removeMarked(std::vector<Relation>& relations,
                   const std::vector<uint8_t>& marked) {
@@ -79,22 +110,12 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   // In list order.
   const std::vector<uint32_t> relatesTos = joinPieces(pieceRelatesTo);
   if (relatesTos.empty()) return;
-  // A bit for each pair of a relates-to, by a hash of the pair, some
-  // sixty-four bits to one: a typed relation whose bit is clear shares its
-  // pair with no relates-to, and most are let go after one look into a set
-  // small enough for the cache.
-  size_t bitCount = 64;
-  while (bitCount < 64 * relatesTos.size()) bitCount *= 2;
-  const unsigned shift = 64 - static_cast<unsigned>(std::countr_zero(bitCount));
-  std::vector<uint64_t> pairBits(bitCount / 64, 0);
-  auto pairBit = [&](size_t i) -> uint64_t {
-    uint64_t key = uint64_t{low(i)} << 32 | high(i);
-    return (key * 0x9E3779B97F4A7C15ull) >> shift;
-  };
-  for (uint32_t i : relatesTos) {
-    uint64_t bit = pairBit(i);
-    pairBits[bit / 64] |= uint64_t{1} << (bit % 64);
-  }
+  // A bit for each pair of a relates-to, by a hash of the pair, some eight
+  // bits to one: a typed relation whose bit is clear shares its pair with
+  // no relates-to, and most are let go after one look into a set small
+  // enough for the cache, where a relates-to may be one relation in three.
+  PairBits relatesToPairs(relatesTos.size(), 8);
+  for (uint32_t i : relatesTos) relatesToPairs.add(low(i), high(i));
   // The typed relations that may share their pair with a relates-to,
   // ordered by their pair, then by triple, then by position: a pair's first
   // is its least typed relation, and of identical triples the first in the
@@ -108,13 +129,12 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
                [&](size_t piece, size_t first, size_t last) {
                  for (size_t i = first; i < last; ++i) {
                    if (relations[i].verb == relatesTo) continue;
-                   uint64_t bit = pairBit(i);
-                   if (pairBits[bit / 64] >> (bit % 64) & 1)
+                   if (relatesToPairs.mayHold(low(i), high(i)))
                      pieceCandidates[piece].push_back(
                          {low(i), high(i), static_cast<uint32_t>(i)});
                  }
                });
-  std::vector<uint64_t>().swap(pairBits);
+  relatesToPairs = PairBits();
   std::vector<Typed> typed = joinPieces(pieceCandidates);
   if (typed.empty()) return;
   auto samePair = [](const Typed& a, const Typed& b) {
@@ -130,9 +150,14 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
     return a.position < b.position;
   });
 
-  // Each relates-to's least typed relation of its pair, or none.
+  // Each relates-to's least typed relation of its pair, or none. Most
+  // relates-to share their pair with no typed relation and are let go
+  // after one look into a set of bits.
+  PairBits typedPairs(typed.size(), 16);
+  for (const Typed& t : typed) typedPairs.add(t.low, t.high);
   constexpr uint32_t kNotCovered = UINT32_MAX;
   auto leastOf = [&](uint32_t i) {
+    if (!typedPairs.mayHold(low(i), high(i))) return kNotCovered;
     const Typed pair{low(i), high(i), 0};
     auto found = std::lower_bound(typed.begin(), typed.end(), pair, pairBefore);
     return found != typed.end() && samePair(*found, pair) ? found->position
