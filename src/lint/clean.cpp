@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <optional>
 #include <queue>
+#include <unordered_map>
 #include <vector>
 
 #include "core/chunks.h"
@@ -17,7 +17,6 @@
 #include "core/relation_text.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
-#include "lint/entity_index.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
 #include "store/relation_lines.h"
@@ -34,6 +33,9 @@ constexpr size_t kCleanPiece = 8192;
 // faster than a few threads make them, and each thread holds blocks of
 // lines, so more would only add memory and take processors from the report.
 constexpr unsigned kWriteThreads = 4;
+
+// Positions of the entity map handed to one task at a time.
+constexpr size_t kEntityPiece = 16384;
 
 // Removed relations handed to one task at a time when their lines are
 // made: a few thousand among a million relations.
@@ -381,85 +383,120 @@ void dropImpliedPartOf(const std::vector<Relation>& relations,
   }
 }
 
-// Deleting a tombstone can leave the tombstone it redirected to unreferenced.
-// Counting the references to each tombstone and always taking the earliest
-// unreferenced one in entity order removes them in the order of repeated
-// passes from the first entity, without repeating the passes.
-// Returns, by position in the index, the entities it removed.
-std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
-                                                const EntityIndex& index,
-                                                std::vector<std::string>& lines,
-                                                FileChange& change,
-                                                WorkerPool& pool) {
-  struct Tombstone {
-    std::string id, redirect;
-    uint32_t position;
-    size_t references = 0;
-  };
-  std::vector<uint8_t> removed(index.size(), 0);
-  std::vector<Tombstone> tombstones;
-  // Each entity's place among the tombstones, or none.
-  std::vector<uint32_t> tombstoneAt(index.size(), EntityIndex::kNone);
-  for (uint32_t position = 0; position < index.size(); ++position) {
-    if (!index.isTombstone(position)) continue;
-    const Entity& entity = index[position];
-    tombstoneAt[position] = static_cast<uint32_t>(tombstones.size());
-    tombstones.push_back({entity.id, entity.redirect.str(), position});
-  }
-  if (tombstones.empty()) return removed;
+// The tombstones in entity order, each with the count of what refers to it.
+struct Tombstone {
+  std::string id, redirect;
+  size_t references = 0;
+  uint8_t selfRelations = 0;  // kSelfPartOf and the others, of its own id
+};
+constexpr uint8_t kSelfPartOf = 1, kSelfRelatesTo = 2, kSelfOther = 4;
+struct Tombstones {
+  std::vector<Tombstone> list;
+  // For each, the tombstone its redirect names, or none.
+  std::vector<uint32_t> redirectOf;
+};
+constexpr uint32_t kNoTombstone = UINT32_MAX;
 
-  auto tombstoneOf = [&](uint32_t number) {
-    return number < tombstoneAt.size() ? tombstoneAt[number]
-                                       : EntityIndex::kNone;
-  };
-  // The atoms of the tombstones' ids, a bit each: nearly every end is let
-  // go after one look into a set small enough for the cache, where finding
-  // each in the index would read memory at random.
-  std::vector<uint32_t> tombstoneAtoms;
-  tombstoneAtoms.reserve(tombstones.size());
-  for (const Tombstone& tombstone : tombstones)
-    tombstoneAtoms.push_back(Atom(tombstone.id).index());
-  std::vector<uint64_t> atomBits(
-      *std::max_element(tombstoneAtoms.begin(), tombstoneAtoms.end()) / 64 + 1,
-      0);
-  for (uint32_t atom : tombstoneAtoms)
+// Counts the references to every tombstone as they will be once the
+// relation passes are done, so that it can go before them. The passes
+// remove a relation only when others still name its ends: a relates-to
+// whose pair a typed relation links, or a part-of whose ends a chain of
+// kept ones joins. Only relations from an id to itself may all go: every
+// part-of, and a relates-to that only part-of relations of the id to
+// itself cover.
+Tombstones countTombstoneReferences(const Store& store, WorkerPool& pool) {
+  Tombstones tombstones;
+  // The map's positions are shared out; each piece lists its tombstones,
+  // joined in map order.
+  const EntityMap& entities = store.entities;
+  std::vector<std::vector<const Entity*>> pieceTombstones(
+      pieceCount(entities.positions(), kEntityPiece));
+  forEachPiece(pool, entities.positions(), kEntityPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t p = first; p < last; ++p) {
+                   const Entity* entity = entities.atPosition(p);
+                   if (entity != nullptr && isTombstone(*entity))
+                     pieceTombstones[piece].push_back(entity);
+                 }
+               });
+  const std::vector<const Entity*> found = joinPieces(pieceTombstones);
+  if (found.empty()) return tombstones;
+  // Ids are known by their atoms: one whose bit is clear is no tombstone's,
+  // and nearly every end of a relation is let go after one look into a set
+  // small enough for the cache.
+  std::unordered_map<uint32_t, uint32_t> byAtom;
+  std::vector<uint64_t> atomBits;
+  for (const Entity* entity : found) {
+    const uint32_t atom = Atom(entity->id).index();
+    byAtom.emplace(atom, static_cast<uint32_t>(tombstones.list.size()));
+    if (atom / 64 >= atomBits.size()) atomBits.resize(atom / 64 + 1, 0);
     atomBits[atom / 64] |= uint64_t{1} << (atom % 64);
-  auto countReference = [&](Atom id) {
+    tombstones.list.push_back({entity->id, entity->redirect.str()});
+  }
+  auto tombstoneOf = [&](Atom id) {
     const uint32_t atom = id.index();
     if (atom / 64 >= atomBits.size() ||
         (atomBits[atom / 64] >> (atom % 64) & 1) == 0)
-      return;
-    uint32_t found = tombstoneOf(index.find(id));
-    if (found != EntityIndex::kNone)
-      std::atomic_ref<size_t>(tombstones[found].references)
+      return kNoTombstone;
+    return byAtom.find(atom)->second;
+  };
+  auto countReference = [&](Atom id) {
+    const uint32_t at = tombstoneOf(id);
+    if (at != kNoTombstone)
+      std::atomic_ref<size_t>(tombstones.list[at].references)
           .fetch_add(1, std::memory_order_relaxed);
   };
   // Only whether a relation names a tombstone matters here, so the counts
   // may come in any order.
   const std::vector<Relation>& relations = store.relations;
+  const Atom partOf = kPartOf, relatesTo = kRelatesTo;
   forEachPiece(pool, relations.size(), kCleanPiece,
                [&](size_t, size_t first, size_t last) {
                  for (size_t i = first; i < last; ++i) {
                    const Relation& r = relations[i];
+                   if (r.object == r.subject) {
+                     const uint32_t at = tombstoneOf(r.subject);
+                     if (at == kNoTombstone) continue;
+                     const uint8_t kind = r.verb == partOf      ? kSelfPartOf
+                                          : r.verb == relatesTo ? kSelfRelatesTo
+                                                                : kSelfOther;
+                     std::atomic_ref<uint8_t>(tombstones.list[at].selfRelations)
+                         .fetch_or(kind, std::memory_order_relaxed);
+                     continue;
+                   }
                    countReference(r.subject);
-                   if (r.object != r.subject) countReference(r.object);
+                   countReference(r.object);
                  }
                });
-  // A tombstone that redirects to itself refers to itself and stays.
-  std::vector<uint32_t> redirectOf(tombstones.size());
-  for (size_t i = 0; i < tombstones.size(); ++i) {
-    redirectOf[i] = tombstoneOf(index.find(tombstones[i].redirect));
-    if (redirectOf[i] != EntityIndex::kNone)
-      ++tombstones[redirectOf[i]].references;
+  for (Tombstone& tombstone : tombstones.list) {
+    const uint8_t self = tombstone.selfRelations;
+    if ((self & kSelfOther) != 0 ||
+        ((self & kSelfRelatesTo) != 0 && (self & kSelfPartOf) == 0))
+      ++tombstone.references;
   }
+  // A tombstone that redirects to itself refers to itself and stays.
+  tombstones.redirectOf.resize(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    tombstones.redirectOf[i] = tombstoneOf(found[i]->redirect);
+    if (tombstones.redirectOf[i] != kNoTombstone)
+      ++tombstones.list[tombstones.redirectOf[i]].references;
+  }
+  return tombstones;
+}
 
-  // The index is not used below: erasing from the map empties its entries.
+// Deleting a tombstone can leave the tombstone it redirected to unreferenced.
+// Counting the references to each tombstone and always taking the earliest
+// unreferenced one in entity order removes them in the order of repeated
+// passes from the first entity, without repeating the passes.
+void dropUnreferencedTombstones(Store& store, Tombstones& tombstones,
+                                std::vector<std::string>& lines,
+                                FileChange& change) {
   std::priority_queue<size_t, std::vector<size_t>, std::greater<>> unreferenced;
-  for (size_t i = 0; i < tombstones.size(); ++i)
-    if (tombstones[i].references == 0) unreferenced.push(i);
+  for (size_t i = 0; i < tombstones.list.size(); ++i)
+    if (tombstones.list[i].references == 0) unreferenced.push(i);
   while (!unreferenced.empty()) {
     size_t at = unreferenced.top();
-    const Tombstone& tombstone = tombstones[at];
+    const Tombstone& tombstone = tombstones.list[at];
     unreferenced.pop();
     const Entity* entity = store.entities.find(tombstone.id);
     // The file it was read from, never another one that its id names.
@@ -469,14 +506,12 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
     std::string path = loadedEntityPath(store, *entity);
     if (platform::pathExists(path)) change.remove(path);
     store.entities.erase(tombstone.id);
-    removed[tombstone.position] = 1;
     lines.push_back("removed tombstone entities/" + file + ".md (merged into " +
                     tombstone.redirect + ", unreferenced)");
-    uint32_t target = redirectOf[at];
-    if (target != EntityIndex::kNone && --tombstones[target].references == 0)
+    uint32_t target = tombstones.redirectOf[at];
+    if (target != kNoTombstone && --tombstones.list[target].references == 0)
       unreferenced.push(target);
   }
-  return removed;
 }
 
 // Whether each triple comes after the one before: then saving keeps the
@@ -522,6 +557,9 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   auto owned = std::make_unique<FileChange>();
   FileChange& change = *owned;
   size_t before = store.relations.size();
+  // Counted first, so that once the lines are being written only the
+  // deletions themselves are left to choose, and the commit can start.
+  Tombstones tombstones = countTombstoneReferences(store, pool);
   // The passes mark what they remove, and it goes in one sweep: the
   // part-of relations and their order are the same with or without the
   // relates-to relations the first pass removes.
@@ -555,13 +593,8 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   }
   // The save sorts the list and folds identical triples, which leaves the
   // same ids named, all the count of references to a tombstone needs.
-  std::vector<uint8_t> removed;
-  // Only the tombstones and the report need the index, so it is made while
-  // the lines are written: the relation passes know ids by their atoms.
-  std::optional<EntityIndex> index;
   try {
-    index.emplace(store.entities, pool);
-    removed = dropUnreferencedTombstones(store, *index, lines, change, pool);
+    dropUnreferencedTombstones(store, tombstones, lines, change);
   } catch (...) {
     // A failed save is what a run that did everything in turn would meet
     // first.
@@ -575,10 +608,6 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   after->change = std::move(owned);
   // A list that was saved is in saved order whichever way it went.
   after->savedOrder = sortedAfter || changed;
-  // The entities the clean-up left are the index's but for those it
-  // removed, which spares building it again from every entity.
-  index->leaveOut(removed);
-  after->index = std::move(index);
   return lines;
 }
 

@@ -355,8 +355,8 @@ TEST_F(CleanTest, ListsOfManyPiecesAgreeWithTheSlowPasses) {
     for (size_t k = 0; k < 30000; ++k) {
       size_t a = random() % 2000, b = random() % 2000;
       if (a != b)
-        lines.push_back(id(a) + (k % 2 ? "	uses	" : "	depends-on	") +
-                        id(b));
+        lines.push_back(
+            id(a) + (k % 2 ? "	uses	" : "	depends-on	") + id(b));
     }
     // Pairs a typed relation links, some twice, with notes to carry.
     for (size_t k = 0; k < 40; ++k) {
@@ -465,6 +465,49 @@ TEST_F(CleanTest, ManyRelatesToPiecesAgreeWithTheSlowPasses) {
     EXPECT_TRUE(
         std::any_of(both.fast.relations.begin(), both.fast.relations.end(),
                     [](const Relation& r) { return r.verb == "relates-to"; }));
+  }
+}
+
+// A tombstone's references are those the relation passes leave, and only
+// relations from its id to itself can all go: whether it then stays must
+// be what the literal passes find.
+TEST_F(CleanTest,
+       TombstonesNamedOnlyByRelationsToThemselvesAgreeWithTheSlowPasses) {
+  struct Case {
+    std::string name, relations;
+    bool stays;
+  };
+  const std::vector<Case> cases = {
+      {"part-of", "t\tpart-of\tt\n", false},
+      {"part-of twice", "t\tpart-of\tt\nt\tpart-of\tt\n", false},
+      {"relates-to", "t\trelates-to\tt\n", true},
+      {"relates-to covered by part-of",
+       "t\trelates-to\tt\tnote\nt\tpart-of\tt\n", false},
+      {"relates-to covered by uses", "t\trelates-to\tt\nt\tuses\tt\n", true},
+      {"part-of and uses", "t\tpart-of\tt\nt\tuses\tt\n", true},
+      {"part-of and a chain", "t\tpart-of\tt\nt\tpart-of\tx\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    BothWays both;
+    both.fastDir = makeDir("fast-" + name);
+    both.slowDir = makeDir("slow-" + name);
+    for (const std::string& dir : {both.fastDir, both.slowDir}) {
+      write(fs::path(dir) / "entities" / "t.md",
+            "---\nid: t\ntype: concept\nredirect: x\n---\n");
+      write(fs::path(dir) / "entities" / "x.md",
+            "---\nid: x\ntype: concept\n---\n");
+      write(fs::path(dir) / "relations.tsv", c.relations);
+    }
+    both.fast = loadStore(both.fastDir);
+    both.slow = loadStore(both.slowDir);
+    EXPECT_EQ(lintClean(both.fast), slowClean(both.slow));
+    EXPECT_EQ(both.fast.entities.contains("t"), c.stays);
+    EXPECT_EQ(fs::exists(fs::path(both.fastDir) / "entities" / "t.md"),
+              c.stays);
+    EXPECT_EQ(listEntities(both.fastDir), listEntities(both.slowDir));
   }
 }
 
