@@ -41,6 +41,10 @@ constexpr size_t kEntityPiece = 16384;
 // made: a few thousand among a million relations.
 constexpr size_t kLinePiece = 256;
 
+// How many items ahead of the one in hand a pass asks for the memory it
+// will read.
+constexpr size_t kAhead = 16;
+
 // A set of pairs of numbers that may tell that it holds one it does not
 // hold, never the other way round: a bit for each pair, by a hash of the
 // pair, in a table a power of two long.
@@ -62,6 +66,12 @@ class PairBits {
   bool mayHold(uint32_t a, uint32_t b) const {
     const uint64_t bit = bitOf(a, b);
     return (words_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  // A hint for a pass that asks of many pairs: a table larger than the
+  // cache has the bit's memory arrive by the time it is read. The answers
+  // are the same without it.
+  void prefetch(uint32_t a, uint32_t b) const {
+    __builtin_prefetch(&words_[bitOf(a, b) / 64]);
   }
 
  private:
@@ -130,6 +140,8 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   forEachPiece(pool, relations.size(), kCleanPiece,
                [&](size_t piece, size_t first, size_t last) {
                  for (size_t i = first; i < last; ++i) {
+                   if (i + kAhead < last)
+                     relatesToPairs.prefetch(low(i + kAhead), high(i + kAhead));
                    if (relations[i].verb == relatesTo) continue;
                    if (relatesToPairs.mayHold(low(i), high(i)))
                      pieceCandidates[piece].push_back(
@@ -155,7 +167,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
   // Each relates-to's least typed relation of its pair, or none. Most
   // relates-to share their pair with no typed relation and are let go
   // after one look into a set of bits.
-  PairBits typedPairs(typed.size(), 16);
+  PairBits typedPairs(typed.size(), 64);
   for (const Typed& t : typed) typedPairs.add(t.low, t.high);
   constexpr uint32_t kNotCovered = UINT32_MAX;
   auto leastOf = [&](uint32_t i) {
@@ -177,6 +189,9 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
                [&](size_t piece, size_t first, size_t last) {
                  for (size_t k = first; k < last; ++k) {
                    const uint32_t i = relatesTos[k];
+                   if (k + kAhead < last)
+                     typedPairs.prefetch(low(relatesTos[k + kAhead]),
+                                         high(relatesTos[k + kAhead]));
                    uint32_t least = leastOf(i);
                    if (least == kNotCovered) continue;
                    const Relation& r = relations[i];
