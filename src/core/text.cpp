@@ -120,24 +120,66 @@ size_t nextCandidate(std::string_view text, size_t from, char first) {
   return text.size();
 }
 
+// A test of one byte against a lowered needle byte: (byte | fold) == wanted
+// holds exactly for the bytes that lower to it, since | 0x20 turns only an
+// upper-case letter into a lower-case one and other needle bytes are
+// compared as they are.
+struct ByteTest {
+  unsigned char fold, wanted;
+  explicit ByteTest(char lowered)
+      : fold(lowered >= 'a' && lowered <= 'z' ? 0x20 : 0),
+        wanted(static_cast<unsigned char>(lowered)) {}
+  bool operator()(unsigned char byte) const { return (byte | fold) == wanted; }
+};
+
 }  // namespace
 
 bool CaselessFinder::foundIn(std::string_view text) const {
   if (needle_.empty()) return true;
   const size_t length = needle_.size();
   if (text.size() < length) return false;
-  // Candidates for the first byte are checked one by one, fast on real text;
-  // when checking them has cost more than a few passes over the text (a
-  // needle like "aaab" in a long run of "a"), the search that never re-reads
-  // a byte takes over, so the worst case stays linear.
-  size_t budget = 4 * text.size() + 64;
   const size_t last = text.size() - length;
-  for (size_t at = nextCandidate(text, 0, needle_[0]); at <= last;
-       at = nextCandidate(text, at + 1, needle_[0])) {
-    size_t same = 1;
+  // Candidates are checked one by one, fast on real text; when checking them
+  // has cost more than a few passes over the text (a needle like "aaab" in a
+  // long run of "a"), the search that never re-reads a byte takes over, so
+  // the worst case stays linear.
+  size_t budget = 4 * text.size() + 64;
+  auto matchesAt = [&](size_t at, size_t& same) {
+    same = 1;
     while (same < length && lowerAsciiByte(text[at + same]) == needle_[same])
       ++same;
-    if (same == length) return true;
+    return same == length;
+  };
+  if (length == 1) return nextCandidate(text, 0, needle_[0]) <= last;
+  // A start is a candidate only when the needle's last byte is in place
+  // too: one letter of a word is on every other block of a body, the two
+  // together seldom are, so most blocks are passed over in a few vector
+  // instructions.
+  const unsigned char* bytes =
+      reinterpret_cast<const unsigned char*>(text.data());
+  const ByteTest first(needle_[0]), final(needle_[length - 1]);
+  const size_t finalOffset = length - 1;
+  constexpr size_t kBlock = 32;
+  size_t at = 0;
+  for (; at + kBlock <= last + 1; at += kBlock) {
+    unsigned char hits = 0;
+    for (size_t i = 0; i < kBlock; ++i)
+      hits |= static_cast<unsigned char>(first(bytes[at + i]) &
+                                         final(bytes[at + i + finalOffset]));
+    if (hits == 0) continue;
+    for (size_t i = 0; i < kBlock; ++i) {
+      if (!first(bytes[at + i]) || !final(bytes[at + i + finalOffset]))
+        continue;
+      size_t same;
+      if (matchesAt(at + i, same)) return true;
+      if (same >= budget) return foundByBorders(text);
+      budget -= same;
+    }
+  }
+  for (; at <= last; ++at) {
+    if (!first(bytes[at]) || !final(bytes[at + finalOffset])) continue;
+    size_t same;
+    if (matchesAt(at, same)) return true;
     if (same >= budget) return foundByBorders(text);
     budget -= same;
   }

@@ -183,5 +183,49 @@ TEST(Text, CaselessFinderAgreesOnLongTextsAndRepetitiveOnes) {
   }
 }
 
+// A start counts only when the needle's first and last bytes are both in
+// place, tested a block at a time: a needle must be found wherever it ends,
+// inside a block, across two or in the last bytes, and a text that holds
+// only its first or only its last byte in place must not match. Bytes that
+// differ from a needle byte by 0x20 alone are no case pair unless letters.
+TEST(Text, CaselessFinderFindsNeedlesAtEveryPlaceInLongTexts) {
+  struct Case {
+    std::string needle, planted;  // the needle, and the text put in for it
+    bool found;
+  } cases[] = {
+      {"memory", "MeMoRy", true},
+      {"memory", "memorx", false},
+      {"memory", "nemory", false},
+      {"mx", "MX", true},
+      {"m", "M", true},
+      {"@a`", "@A`", true},
+      {"@a`", "`a@", false},
+      {"[x{", "{x[", false},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9T\xc3\xa9", true},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\x89t\xc3\x89", false},
+      {std::string(40, 'q') + "Z", std::string(40, 'Q') + "z", true},
+  };
+  std::mt19937 random(23);
+  // Text made of bytes that are in no needle above, so only the planted
+  // bytes can match.
+  const std::string filler = "bcdefghijklnoprstuvw -.,\n";
+  for (const Case& c : cases) {
+    for (size_t length : {size_t{0}, size_t{1}, size_t{15}, size_t{31},
+                          size_t{32}, size_t{33}, size_t{64}, size_t{100}}) {
+      for (size_t at = 0; at <= length; ++at) {
+        std::string text(length, ' ');
+        for (char& byte : text) byte = filler[random() % filler.size()];
+        text.insert(at, c.planted);
+        ASSERT_EQ(CaselessFinder(c.needle).foundIn(text), c.found)
+            << c.needle << " planted at " << at << " of " << text.size();
+        // Without the planted text's last byte, nothing matches.
+        text.erase(at + c.planted.size() - 1, 1);
+        ASSERT_FALSE(CaselessFinder(c.needle).foundIn(text))
+            << c.needle << " cut at " << at << " of " << text.size();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vetkar

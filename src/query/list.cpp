@@ -26,6 +26,17 @@ void requireKnownType(const Store& store, const std::string& type) {
   fail("unknown type: " + type + " (known: " + join(known, ", ") + ")");
 }
 
+// How far ahead of the entity in hand the memory of the next is asked for.
+constexpr size_t kAhead = 8;
+
+// The texts of an entity that its line holds, and the rest of the entity,
+// where its type and redirect are; its start was asked for before.
+void prefetchEntity(const Entity& entity) {
+  __builtin_prefetch(entity.id.data());
+  __builtin_prefetch(entity.label.data());
+  __builtin_prefetch(reinterpret_cast<const char*>(&entity) + 64);
+}
+
 // An entity with the first 16 bytes of its id in the order their bytes
 // compare (the missing ones as zero): most comparisons of a sort are decided
 // by those, read from the array itself rather than from an entity somewhere
@@ -60,12 +71,22 @@ std::vector<const Entity*> listedEntities(const Store& store,
       pieceCount(entities.positions(), kPositionsPerRun));
   forEachPiece(sharedPool(), entities.positions(), kPositionsPerRun,
                [&](size_t run, size_t first, size_t last) {
+                 // The entities first, in a loop that waits for many of
+                 // them at once; then the ids, fetched some way ahead.
+                 std::vector<const Entity*> kept;
+                 kept.reserve(last - first);
                  for (size_t p = first; p < last; ++p) {
                    const Entity* entity = entities.atPosition(p);
                    if (entity == nullptr) continue;
                    if (isTombstone(*entity) && !options.all) continue;
                    if (!options.type.empty() && entity->type != type) continue;
-                   runs[run].push_back(listed(*entity));
+                   kept.push_back(entity);
+                 }
+                 runs[run].reserve(kept.size());
+                 for (size_t i = 0; i < kept.size(); ++i) {
+                   if (i + kAhead < kept.size())
+                     __builtin_prefetch(kept[i + kAhead]->id.data());
+                   runs[run].push_back(listed(*kept[i]));
                  }
                });
   std::vector<Listed> keyed = joinPieces(runs);
@@ -84,6 +105,10 @@ template <typename Out>
 void writeList(const std::vector<const Entity*>& entities, size_t first,
                size_t last, Out& out) {
   for (size_t i = first; i < last; ++i) {
+    // In id order the entities lie anywhere in memory: those a little
+    // ahead are asked for while this one is written.
+    if (i + kAhead < last) prefetchEntity(*entities[i + kAhead]);
+    if (i + 2 * kAhead < last) __builtin_prefetch(entities[i + 2 * kAhead]);
     const Entity* entity = entities[i];
     if (i > 0) out += '\n';
     out += entity->id;

@@ -137,5 +137,31 @@ TEST(Find, ManyMatchesComeInStoreOrderAsOnePassWouldGive) {
   }
 }
 
+// find makes its text from each search run's blocks as they are found; the
+// blocks of findMatches, for the MCP server, are made into the same text
+// another way. Both must be the text of one pass, also when the first runs
+// find nothing, when only notes match and when nothing does.
+TEST(Find, BothWaysOfMakingTheTextGiveThatOfOnePass) {
+  const Store store = manyEntities();
+  const struct {
+    std::string word;
+    bool matches;
+  } cases[] = {{"memory", true},
+               {"label 29998", true},
+               {"NOTE", true},
+               {"a1", true},
+               {"no such word", false}};
+  for (const auto& test : cases) {
+    const std::string expected = slowFind(store, test.word);
+    EXPECT_EQ(expected != "no matches", test.matches) << test.word;
+    EXPECT_EQ(firstDifference(find(store, test.word), expected), "")
+        << test.word;
+    EXPECT_EQ(firstDifference(formatFindMatches(findMatches(store, test.word)),
+                              expected),
+              "")
+        << test.word;
+  }
+}
+
 }  // namespace
 }  // namespace vetkar
