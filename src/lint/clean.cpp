@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <optional>
 #include <queue>
+#include <unordered_map>
 #include <vector>
 
 #include "core/chunks.h"
@@ -17,7 +17,6 @@
 #include "core/relation_text.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
-#include "lint/entity_index.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
 #include "store/relation_lines.h"
@@ -35,11 +34,52 @@ constexpr size_t kCleanPiece = 8192;
 // lines, so more would only add memory and take processors from the report.
 constexpr unsigned kWriteThreads = 4;
 
-// The relations with the number of each end (see numberEveryId), for the
-// pass that pairs relations by their ends.
-struct NumberedRelations {
-  std::vector<Relation>& relations;
-  RelationEnds ends;
+// Positions of the entity map handed to one task at a time.
+constexpr size_t kEntityPiece = 16384;
+
+// Removed relations handed to one task at a time when their lines are
+// made: a few thousand among a million relations.
+constexpr size_t kLinePiece = 256;
+
+// How many items ahead of the one in hand a pass asks for the memory it
+// will read.
+constexpr size_t kAhead = 16;
+
+// A set of pairs of numbers that may tell that it holds one it does not
+// hold, never the other way round: a bit for each pair, by a hash of the
+// pair, in a table a power of two long.
+class PairBits {
+ public:
+  PairBits() = default;
+  // About `bitsEach` bits for each of `pairs` pairs, fewer false answers
+  // with more.
+  PairBits(size_t pairs, size_t bitsEach) {
+    size_t count = 64;
+    while (count < bitsEach * pairs) count *= 2;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(count));
+    words_.assign(count / 64, 0);
+  }
+  void add(uint32_t a, uint32_t b) {
+    const uint64_t bit = bitOf(a, b);
+    words_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  bool mayHold(uint32_t a, uint32_t b) const {
+    const uint64_t bit = bitOf(a, b);
+    return (words_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  // A hint for a pass that asks of many pairs: a table larger than the
+  // cache has the bit's memory arrive by the time it is read. The answers
+  // are the same without it.
+  void prefetch(uint32_t a, uint32_t b) const {
+    __builtin_prefetch(&words_[bitOf(a, b) / 64]);
+  }
+
+ private:
+  uint64_t bitOf(uint32_t a, uint32_t b) const {
+    return ((uint64_t{a} << 32 | b) * 0x9E3779B97F4A7C15ull) >> shift_;
+  }
+  unsigned shift_ = 58;
+  std::vector<uint64_t> words_;
 };
 
 // Removes the marked relations, keeping the order of the rest.
@@ -59,137 +99,115 @@ void removeMarked(std::vector<Relation>& relations,
 // entities; its note is kept on the least typed relation of the pair so that
 // the choice does not depend on the order of the file.
 // Marks in `removed` what it removes.
-void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
+void dropCoveredRelatesTo(std::vector<Relation>& relations,
                           std::vector<std::string>& lines,
                           std::vector<uint8_t>& removed, WorkerPool& pool) {
-  std::vector<Relation>& relations = list.relations;
-  const RelationEnds& ends = list.ends;
-  // The typed relations that may share their pair with a relates-to,
-  // grouped by the lower number of their pair (a counting sort), each group
-  // ordered by the higher number, then by triple, then by position: a pair's
-  // first is its least typed relation, and of identical triples the first
-  // in the list. 8 bytes such a relation where a hash map from pairs would
-  // cost some 64.
-  struct Typed {
-    uint32_t high;
-    uint32_t position;
-  };
+  // Ids are known by their atoms' numbers, equal exactly when the ids are,
+  // so nothing is looked up or numbered before the pass.
   auto low = [&](size_t i) {
-    return std::min(ends.subject[i], ends.object[i]);
+    return std::min(relations[i].subject.index(), relations[i].object.index());
   };
   auto high = [&](size_t i) {
-    return std::max(ends.subject[i], ends.object[i]);
+    return std::max(relations[i].subject.index(), relations[i].object.index());
   };
   const size_t pieces = pieceCount(relations.size(), kCleanPiece);
-  std::vector<uint8_t> isRelatesTo(relations.size(), 0);
-  std::vector<size_t> pieceRelatesTo(pieces, 0);
   const Atom relatesTo = kRelatesTo;
+  std::vector<std::vector<uint32_t>> pieceRelatesTo(pieces);
   forEachPiece(pool, relations.size(), kCleanPiece,
                [&](size_t piece, size_t first, size_t last) {
-                 size_t count = 0;
-                 for (size_t i = first; i < last; ++i) {
-                   isRelatesTo[i] = relations[i].verb == relatesTo;
-                   count += isRelatesTo[i];
-                 }
-                 pieceRelatesTo[piece] = count;
+                 for (size_t i = first; i < last; ++i)
+                   if (relations[i].verb == relatesTo)
+                     pieceRelatesTo[piece].push_back(static_cast<uint32_t>(i));
                });
-  size_t relatesToCount = 0;
-  for (size_t count : pieceRelatesTo) relatesToCount += count;
-  if (relatesToCount == 0) return;
-  // A bit for each pair of a relates-to, by a hash of the pair, some
-  // sixteen bits to one: a typed relation whose bit is clear shares its
-  // pair with no relates-to, and most are let go after one look into a set
-  // small enough for the cache, where sorting every typed relation into its
-  // group would touch memory at random for each.
-  size_t bitCount = 64;
-  while (bitCount < 16 * relatesToCount) bitCount *= 2;
-  const unsigned shift = 64 - static_cast<unsigned>(std::countr_zero(bitCount));
-  std::vector<uint64_t> pairBits(bitCount / 64, 0);
-  auto pairBit = [&](size_t i) -> uint64_t {
-    uint64_t key = uint64_t{low(i)} << 32 | high(i);
-    return (key * 0x9E3779B97F4A7C15ull) >> shift;
+  // In list order.
+  const std::vector<uint32_t> relatesTos = joinPieces(pieceRelatesTo);
+  if (relatesTos.empty()) return;
+  // A bit for each pair of a relates-to, by a hash of the pair, some eight
+  // bits to one: a typed relation whose bit is clear shares its pair with
+  // no relates-to, and most are let go after one look into a set small
+  // enough for the cache, where a relates-to may be one relation in three.
+  PairBits relatesToPairs(relatesTos.size(), 8);
+  for (uint32_t i : relatesTos) relatesToPairs.add(low(i), high(i));
+  // The typed relations that may share their pair with a relates-to,
+  // ordered by their pair, then by triple, then by position: a pair's first
+  // is its least typed relation, and of identical triples the first in the
+  // list. 12 bytes such a relation where a hash map from pairs would cost
+  // some 64.
+  struct Typed {
+    uint32_t low, high, position;
   };
-  forEachPiece(pool, relations.size(), kCleanPiece,
-               [&](size_t, size_t first, size_t last) {
-                 for (size_t i = first; i < last; ++i) {
-                   if (!isRelatesTo[i]) continue;
-                   uint64_t bit = pairBit(i);
-                   std::atomic_ref<uint64_t>(pairBits[bit / 64])
-                       .fetch_or(uint64_t{1} << (bit % 64),
-                                 std::memory_order_relaxed);
-                 }
-               });
-  std::vector<std::vector<uint32_t>> pieceCandidates(pieces);
+  std::vector<std::vector<Typed>> pieceCandidates(pieces);
   forEachPiece(pool, relations.size(), kCleanPiece,
                [&](size_t piece, size_t first, size_t last) {
                  for (size_t i = first; i < last; ++i) {
-                   if (isRelatesTo[i]) continue;
-                   uint64_t bit = pairBit(i);
-                   if (pairBits[bit / 64] >> (bit % 64) & 1)
-                     pieceCandidates[piece].push_back(static_cast<uint32_t>(i));
+                   if (i + kAhead < last)
+                     relatesToPairs.prefetch(low(i + kAhead), high(i + kAhead));
+                   if (relations[i].verb == relatesTo) continue;
+                   if (relatesToPairs.mayHold(low(i), high(i)))
+                     pieceCandidates[piece].push_back(
+                         {low(i), high(i), static_cast<uint32_t>(i)});
                  }
                });
-  std::vector<uint64_t>().swap(pairBits);
-  const std::vector<uint32_t> candidates = joinPieces(pieceCandidates);
-  if (candidates.empty()) return;
-  std::vector<uint32_t> start(ids + 1, 0);
-  for (uint32_t i : candidates) ++start[low(i) + 1];
-  for (size_t n = 0; n < ids; ++n) start[n + 1] += start[n];
-  std::vector<Typed> typed(candidates.size());
-  {
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (uint32_t i : candidates) typed[next[low(i)]++] = {high(i), i};
-  }
-  auto before = [&](const Typed& a, const Typed& b) {
-    if (a.high != b.high) return a.high < b.high;
+  relatesToPairs = PairBits();
+  std::vector<Typed> typed = joinPieces(pieceCandidates);
+  if (typed.empty()) return;
+  auto samePair = [](const Typed& a, const Typed& b) {
+    return a.low == b.low && a.high == b.high;
+  };
+  auto pairBefore = [](const Typed& a, const Typed& b) {
+    return a.low != b.low ? a.low < b.low : a.high < b.high;
+  };
+  sortOnPool(pool, typed, [&](const Typed& a, const Typed& b) {
+    if (!samePair(a, b)) return pairBefore(a, b);
     int c = compareRelations(relations[a.position], relations[b.position]);
     if (c != 0) return c < 0;
     return a.position < b.position;
-  };
-  forEachPiece(pool, ids, kCleanPiece, [&](size_t, size_t first, size_t last) {
-    for (size_t n = first; n < last; ++n)
-      if (start[n + 1] - start[n] > 1)
-        std::sort(typed.begin() + start[n], typed.begin() + start[n + 1],
-                  before);
   });
 
-  // Each relates-to's least typed relation of its pair, or none.
+  // Each relates-to's least typed relation of its pair, or none. Most
+  // relates-to share their pair with no typed relation and are let go
+  // after one look into a set of bits.
+  PairBits typedPairs(typed.size(), 64);
+  for (const Typed& t : typed) typedPairs.add(t.low, t.high);
   constexpr uint32_t kNotCovered = UINT32_MAX;
-  auto leastOf = [&](size_t i) {
-    auto begin = typed.begin() + start[low(i)],
-         end = typed.begin() + start[low(i) + 1];
-    uint32_t h = high(i);
-    auto found = std::lower_bound(
-        begin, end, h, [](const Typed& t, uint32_t h) { return t.high < h; });
-    return found != end && found->high == h ? found->position : kNotCovered;
+  auto leastOf = [&](uint32_t i) {
+    if (!typedPairs.mayHold(low(i), high(i))) return kNotCovered;
+    const Typed pair{low(i), high(i), 0};
+    auto found = std::lower_bound(typed.begin(), typed.end(), pair, pairBefore);
+    return found != typed.end() && samePair(*found, pair) ? found->position
+                                                          : kNotCovered;
   };
   // The lines name triples alone, which no note changes, so they are made
   // on every thread; the notes are then appended in list order.
   struct Noted {
     uint32_t from, onto;
   };
-  std::vector<std::vector<std::string>> pieceLines(pieces);
-  std::vector<std::vector<Noted>> pieceNoted(pieces);
-  forEachPiece(
-      pool, relations.size(), kCleanPiece,
-      [&](size_t piece, size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-          if (!isRelatesTo[i]) continue;
-          uint32_t least = leastOf(i);
-          if (least == kNotCovered) continue;
-          const Relation& r = relations[i];
-          removed[i] = 1;
-          std::string line = "removed relation " + relationText(r) +
-                             noteSuffix(r.note) +
-                             " (pair already linked by a typed verb)";
-          if (!r.note.empty()) {
-            line += "; note appended to " + relationText(relations[least]);
-            pieceNoted[piece].push_back({static_cast<uint32_t>(i), least});
-          }
-          pieceLines[piece].push_back(std::move(line));
-        }
-      });
-  for (size_t piece = 0; piece < pieces; ++piece) {
+  const size_t linePieces = pieceCount(relatesTos.size(), kLinePiece);
+  std::vector<std::vector<std::string>> pieceLines(linePieces);
+  std::vector<std::vector<Noted>> pieceNoted(linePieces);
+  forEachPiece(pool, relatesTos.size(), kLinePiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t k = first; k < last; ++k) {
+                   const uint32_t i = relatesTos[k];
+                   if (k + kAhead < last)
+                     typedPairs.prefetch(low(relatesTos[k + kAhead]),
+                                         high(relatesTos[k + kAhead]));
+                   uint32_t least = leastOf(i);
+                   if (least == kNotCovered) continue;
+                   const Relation& r = relations[i];
+                   removed[i] = 1;
+                   std::string line = "removed relation " + relationText(r) +
+                                      noteSuffix(r.note) +
+                                      " (pair already linked by a typed verb)";
+                   if (!r.note.empty()) {
+                     line +=
+                         "; note appended to " + relationText(relations[least]);
+                     pieceNoted[piece].push_back({i, least});
+                   }
+                   pieceLines[piece].push_back(std::move(line));
+                 }
+               });
+  for (size_t piece = 0; piece < linePieces; ++piece) {
     for (const Noted& noted : pieceNoted[piece]) {
       Relation& kept = relations[noted.onto];
       const Atom note = relations[noted.from].note;
@@ -217,9 +235,9 @@ void dropCoveredRelatesTo(NumberedRelations& list, size_t ids,
 //
 // Marks in `removed` what it removes; a relation marked there already is no
 // part-of relation.
-void dropImpliedPartOf(NumberedRelations& list, std::vector<std::string>& lines,
+void dropImpliedPartOf(const std::vector<Relation>& relations,
+                       std::vector<std::string>& lines,
                        std::vector<uint8_t>& removed, WorkerPool& pool) {
-  std::vector<Relation>& relations = list.relations;
   const Atom partOf = kPartOf;
   auto isPartOf = [partOf](const Relation& r) { return r.verb == partOf; };
   RelationGraph graph(relations, isPartOf);
@@ -380,70 +398,120 @@ void dropImpliedPartOf(NumberedRelations& list, std::vector<std::string>& lines,
   }
 }
 
-// Deleting a tombstone can leave the tombstone it redirected to unreferenced.
-// Counting the references to each tombstone and always taking the earliest
-// unreferenced one in entity order removes them in the order of repeated
-// passes from the first entity, without repeating the passes.
-// Returns, by position in the index, the entities it removed.
-std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
-                                                const EntityIndex& index,
-                                                std::vector<std::string>& lines,
-                                                FileChange& change,
-                                                WorkerPool& pool) {
-  struct Tombstone {
-    std::string id, redirect;
-    uint32_t position;
-    size_t references = 0;
-  };
-  std::vector<uint8_t> removed(index.size(), 0);
-  std::vector<Tombstone> tombstones;
-  // Each entity's place among the tombstones, or none.
-  std::vector<uint32_t> tombstoneAt(index.size(), EntityIndex::kNone);
-  for (uint32_t position = 0; position < index.size(); ++position) {
-    const Entity& entity = index[position];
-    if (!isTombstone(entity)) continue;
-    tombstoneAt[position] = static_cast<uint32_t>(tombstones.size());
-    tombstones.push_back({entity.id, entity.redirect.str(), position});
-  }
-  if (tombstones.empty()) return removed;
+// The tombstones in entity order, each with the count of what refers to it.
+struct Tombstone {
+  std::string id, redirect;
+  size_t references = 0;
+  uint8_t selfRelations = 0;  // kSelfPartOf and the others, of its own id
+};
+constexpr uint8_t kSelfPartOf = 1, kSelfRelatesTo = 2, kSelfOther = 4;
+struct Tombstones {
+  std::vector<Tombstone> list;
+  // For each, the tombstone its redirect names, or none.
+  std::vector<uint32_t> redirectOf;
+};
+constexpr uint32_t kNoTombstone = UINT32_MAX;
 
-  auto tombstoneOf = [&](uint32_t number) {
-    return number < tombstoneAt.size() ? tombstoneAt[number]
-                                       : EntityIndex::kNone;
+// Counts the references to every tombstone as they will be once the
+// relation passes are done, so that it can go before them. The passes
+// remove a relation only when others still name its ends: a relates-to
+// whose pair a typed relation links, or a part-of whose ends a chain of
+// kept ones joins. Only relations from an id to itself may all go: every
+// part-of, and a relates-to that only part-of relations of the id to
+// itself cover.
+Tombstones countTombstoneReferences(const Store& store, WorkerPool& pool) {
+  Tombstones tombstones;
+  // The map's positions are shared out; each piece lists its tombstones,
+  // joined in map order.
+  const EntityMap& entities = store.entities;
+  std::vector<std::vector<const Entity*>> pieceTombstones(
+      pieceCount(entities.positions(), kEntityPiece));
+  forEachPiece(pool, entities.positions(), kEntityPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 for (size_t p = first; p < last; ++p) {
+                   const Entity* entity = entities.atPosition(p);
+                   if (entity != nullptr && isTombstone(*entity))
+                     pieceTombstones[piece].push_back(entity);
+                 }
+               });
+  const std::vector<const Entity*> found = joinPieces(pieceTombstones);
+  if (found.empty()) return tombstones;
+  // Ids are known by their atoms: one whose bit is clear is no tombstone's,
+  // and nearly every end of a relation is let go after one look into a set
+  // small enough for the cache.
+  std::unordered_map<uint32_t, uint32_t> byAtom;
+  std::vector<uint64_t> atomBits;
+  for (const Entity* entity : found) {
+    const uint32_t atom = Atom(entity->id).index();
+    byAtom.emplace(atom, static_cast<uint32_t>(tombstones.list.size()));
+    if (atom / 64 >= atomBits.size()) atomBits.resize(atom / 64 + 1, 0);
+    atomBits[atom / 64] |= uint64_t{1} << (atom % 64);
+    tombstones.list.push_back({entity->id, entity->redirect.str()});
+  }
+  auto tombstoneOf = [&](Atom id) {
+    const uint32_t atom = id.index();
+    if (atom / 64 >= atomBits.size() ||
+        (atomBits[atom / 64] >> (atom % 64) & 1) == 0)
+      return kNoTombstone;
+    return byAtom.find(atom)->second;
   };
-  auto countReference = [&](uint32_t number) {
-    uint32_t found = tombstoneOf(number);
-    if (found != EntityIndex::kNone)
-      std::atomic_ref<size_t>(tombstones[found].references)
+  auto countReference = [&](Atom id) {
+    const uint32_t at = tombstoneOf(id);
+    if (at != kNoTombstone)
+      std::atomic_ref<size_t>(tombstones.list[at].references)
           .fetch_add(1, std::memory_order_relaxed);
   };
   // Only whether a relation names a tombstone matters here, so the counts
   // may come in any order.
   const std::vector<Relation>& relations = store.relations;
+  const Atom partOf = kPartOf, relatesTo = kRelatesTo;
   forEachPiece(pool, relations.size(), kCleanPiece,
                [&](size_t, size_t first, size_t last) {
                  for (size_t i = first; i < last; ++i) {
                    const Relation& r = relations[i];
-                   countReference(index.find(r.subject));
-                   if (r.object != r.subject)
-                     countReference(index.find(r.object));
+                   if (r.object == r.subject) {
+                     const uint32_t at = tombstoneOf(r.subject);
+                     if (at == kNoTombstone) continue;
+                     const uint8_t kind = r.verb == partOf      ? kSelfPartOf
+                                          : r.verb == relatesTo ? kSelfRelatesTo
+                                                                : kSelfOther;
+                     std::atomic_ref<uint8_t>(tombstones.list[at].selfRelations)
+                         .fetch_or(kind, std::memory_order_relaxed);
+                     continue;
+                   }
+                   countReference(r.subject);
+                   countReference(r.object);
                  }
                });
-  // A tombstone that redirects to itself refers to itself and stays.
-  std::vector<uint32_t> redirectOf(tombstones.size());
-  for (size_t i = 0; i < tombstones.size(); ++i) {
-    redirectOf[i] = tombstoneOf(index.find(tombstones[i].redirect));
-    if (redirectOf[i] != EntityIndex::kNone)
-      ++tombstones[redirectOf[i]].references;
+  for (Tombstone& tombstone : tombstones.list) {
+    const uint8_t self = tombstone.selfRelations;
+    if ((self & kSelfOther) != 0 ||
+        ((self & kSelfRelatesTo) != 0 && (self & kSelfPartOf) == 0))
+      ++tombstone.references;
   }
+  // A tombstone that redirects to itself refers to itself and stays.
+  tombstones.redirectOf.resize(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    tombstones.redirectOf[i] = tombstoneOf(found[i]->redirect);
+    if (tombstones.redirectOf[i] != kNoTombstone)
+      ++tombstones.list[tombstones.redirectOf[i]].references;
+  }
+  return tombstones;
+}
 
-  // The index is not used below: erasing from the map empties its entries.
+// Deleting a tombstone can leave the tombstone it redirected to unreferenced.
+// Counting the references to each tombstone and always taking the earliest
+// unreferenced one in entity order removes them in the order of repeated
+// passes from the first entity, without repeating the passes.
+void dropUnreferencedTombstones(Store& store, Tombstones& tombstones,
+                                std::vector<std::string>& lines,
+                                FileChange& change) {
   std::priority_queue<size_t, std::vector<size_t>, std::greater<>> unreferenced;
-  for (size_t i = 0; i < tombstones.size(); ++i)
-    if (tombstones[i].references == 0) unreferenced.push(i);
+  for (size_t i = 0; i < tombstones.list.size(); ++i)
+    if (tombstones.list[i].references == 0) unreferenced.push(i);
   while (!unreferenced.empty()) {
     size_t at = unreferenced.top();
-    const Tombstone& tombstone = tombstones[at];
+    const Tombstone& tombstone = tombstones.list[at];
     unreferenced.pop();
     const Entity* entity = store.entities.find(tombstone.id);
     // The file it was read from, never another one that its id names.
@@ -453,14 +521,12 @@ std::vector<uint8_t> dropUnreferencedTombstones(Store& store,
     std::string path = loadedEntityPath(store, *entity);
     if (platform::pathExists(path)) change.remove(path);
     store.entities.erase(tombstone.id);
-    removed[tombstone.position] = 1;
     lines.push_back("removed tombstone entities/" + file + ".md (merged into " +
                     tombstone.redirect + ", unreferenced)");
-    uint32_t target = redirectOf[at];
-    if (target != EntityIndex::kNone && --tombstones[target].references == 0)
+    uint32_t target = tombstones.redirectOf[at];
+    if (target != kNoTombstone && --tombstones.list[target].references == 0)
       unreferenced.push(target);
   }
-  return removed;
 }
 
 // Whether each triple comes after the one before: then saving keeps the
@@ -506,19 +572,15 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   auto owned = std::make_unique<FileChange>();
   FileChange& change = *owned;
   size_t before = store.relations.size();
-  EntityIndex index(store.entities, pool);
-  NumberedRelations list{store.relations,
-                         findEnds(index, store.relations, pool)};
-  size_t ids = numberEveryId(index, store.relations, list.ends);
+  // Counted first, so that once the lines are being written only the
+  // deletions themselves are left to choose, and the commit can start.
+  Tombstones tombstones = countTombstoneReferences(store, pool);
   // The passes mark what they remove, and it goes in one sweep: the
   // part-of relations and their order are the same with or without the
   // relates-to relations the first pass removes.
   std::vector<uint8_t> removedRelations(store.relations.size(), 0);
-  dropCoveredRelatesTo(list, ids, lines, removedRelations, pool);
-  // Eight bytes a relation that nothing after this pass needs: the rest
-  // looks ids up in the index as it goes.
-  list.ends = RelationEnds();
-  dropImpliedPartOf(list, lines, removedRelations, pool);
+  dropCoveredRelatesTo(store.relations, lines, removedRelations, pool);
+  dropImpliedPartOf(store.relations, lines, removedRelations, pool);
   if (!lines.empty()) removeMarked(store.relations, removedRelations);
   std::vector<uint8_t>().swap(removedRelations);
   const bool changed = store.relations.size() != before;
@@ -546,9 +608,8 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   }
   // The save sorts the list and folds identical triples, which leaves the
   // same ids named, all the count of references to a tombstone needs.
-  std::vector<uint8_t> removed;
   try {
-    removed = dropUnreferencedTombstones(store, index, lines, change, pool);
+    dropUnreferencedTombstones(store, tombstones, lines, change);
   } catch (...) {
     // A failed save is what a run that did everything in turn would meet
     // first.
@@ -562,10 +623,6 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   after->change = std::move(owned);
   // A list that was saved is in saved order whichever way it went.
   after->savedOrder = sortedAfter || changed;
-  // The entities the clean-up left are the index's but for those it
-  // removed, which spares building it again from every entity.
-  index.leaveOut(removed);
-  after->index = std::move(index);
   return lines;
 }
 

@@ -5,13 +5,11 @@
 // and merge tombstones that nothing refers to any more.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model.h"
 #include "core/worker_pool.h"
-#include "lint/entity_index.h"
 #include "store/file_change.h"
 
 namespace vetkar {
@@ -26,8 +24,6 @@ std::string lintClean(Store& store);
 std::vector<std::string> lintCleanChanges(Store& store);
 // What the clean-up knows of the data it leaves, for the report after it.
 struct CleanCarry {
-  // The index of the cleaned store.entities.
-  std::optional<EntityIndex> index;
   // Whether every relation's triple is known to come after the one before.
   bool savedOrder = false;
   // The change of the files, written and synced but not yet in place: the

@@ -355,8 +355,8 @@ TEST_F(CleanTest, ListsOfManyPiecesAgreeWithTheSlowPasses) {
     for (size_t k = 0; k < 30000; ++k) {
       size_t a = random() % 2000, b = random() % 2000;
       if (a != b)
-        lines.push_back(id(a) + (k % 2 ? "	uses	" : "	depends-on	") +
-                        id(b));
+        lines.push_back(
+            id(a) + (k % 2 ? "	uses	" : "	depends-on	") + id(b));
     }
     // Pairs a typed relation links, some twice, with notes to carry.
     for (size_t k = 0; k < 40; ++k) {
@@ -401,6 +401,113 @@ TEST_F(CleanTest, ListsOfManyPiecesAgreeWithTheSlowPasses) {
     EXPECT_NE(both.fastText.find("; note appended to"), std::string::npos);
     EXPECT_EQ(both.fastText.find("later note") != std::string::npos,
               c.shuffled);
+  }
+}
+
+// Thousands of relates-to relations, so that their removals and lines are
+// shared out in many pieces: pairs covered by several typed relations of
+// either direction, typed twins, several relates-to on one pair whose notes
+// join in list order, and pairs no typed relation links.
+TEST_F(CleanTest, ManyRelatesToPiecesAgreeWithTheSlowPasses) {
+  struct Case {
+    std::string name;
+    size_t ids;  // few ids: many relations share each pair
+    unsigned seed;
+  };
+  const std::vector<Case> cases = {{"crowded pairs", 60, 11},
+                                   {"sparse pairs", 900, 12}};
+  for (const Case& c : cases) {
+    std::mt19937 random(c.seed);
+    auto id = [](size_t n) { return "r" + std::to_string(n); };
+    const std::vector<std::string> typedVerbs = {"uses", "depends-on",
+                                                 "part-of", "supersedes"};
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < 3000; ++k) {
+      size_t a = random() % c.ids, b = random() % c.ids;
+      if (a == b) continue;
+      // Twins carry one note, which the save may fold.
+      std::string line = id(a) + "\trelates-to\t" + id(b);
+      if ((a + b) % 3 != 0) line += "\tnote " + id(a) + " " + id(b);
+      lines.push_back(line);
+      // Half the pairs get a typed relation of their own, either way round.
+      if (random() % 2 == 0)
+        lines.push_back(random() % 2 ? id(a) + "\tuses\t" + id(b)
+                                     : id(b) + "\tdepends-on\t" + id(a));
+    }
+    for (size_t k = 0; k < 1500; ++k) {
+      size_t a = random() % c.ids, b = random() % c.ids;
+      if (a == b) continue;
+      std::string line = id(a) + "\t" +
+                         typedVerbs[random() % typedVerbs.size()] + "\t" +
+                         id(b);
+      lines.push_back(line);
+      if (random() % 10 == 0) lines.push_back(line);
+    }
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::string relations;
+    for (const std::string& line : lines) relations += line + "\n";
+    BothWays both = cleanBothWays(std::to_string(c.seed), relations);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(both.fastText, both.slowText);
+    EXPECT_EQ(both.fast.relations, both.slow.relations);
+    EXPECT_EQ(read(fs::path(both.fastDir) / "relations.tsv"),
+              read(fs::path(both.slowDir) / "relations.tsv"));
+    // More removed relates-to lines than one piece takes, some carrying a
+    // note, and some relates-to left because nothing typed covers them.
+    size_t removedRelatesTo = 0, carried = 0;
+    for (std::string_view line : splitLines(both.fastText)) {
+      removedRelatesTo += line.find("(pair already linked by a typed verb)") !=
+                          std::string_view::npos;
+      carried += line.find("; note appended to") != std::string_view::npos;
+    }
+    EXPECT_GT(removedRelatesTo, 1000u);
+    EXPECT_GT(carried, 500u);
+    EXPECT_TRUE(
+        std::any_of(both.fast.relations.begin(), both.fast.relations.end(),
+                    [](const Relation& r) { return r.verb == "relates-to"; }));
+  }
+}
+
+// A tombstone's references are those the relation passes leave, and only
+// relations from its id to itself can all go: whether it then stays must
+// be what the literal passes find.
+TEST_F(CleanTest,
+       TombstonesNamedOnlyByRelationsToThemselvesAgreeWithTheSlowPasses) {
+  struct Case {
+    std::string name, relations;
+    bool stays;
+  };
+  const std::vector<Case> cases = {
+      {"part-of", "t\tpart-of\tt\n", false},
+      {"part-of twice", "t\tpart-of\tt\nt\tpart-of\tt\n", false},
+      {"relates-to", "t\trelates-to\tt\n", true},
+      {"relates-to covered by part-of",
+       "t\trelates-to\tt\tnote\nt\tpart-of\tt\n", false},
+      {"relates-to covered by uses", "t\trelates-to\tt\nt\tuses\tt\n", true},
+      {"part-of and uses", "t\tpart-of\tt\nt\tuses\tt\n", true},
+      {"part-of and a chain", "t\tpart-of\tt\nt\tpart-of\tx\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    BothWays both;
+    both.fastDir = makeDir("fast-" + name);
+    both.slowDir = makeDir("slow-" + name);
+    for (const std::string& dir : {both.fastDir, both.slowDir}) {
+      write(fs::path(dir) / "entities" / "t.md",
+            "---\nid: t\ntype: concept\nredirect: x\n---\n");
+      write(fs::path(dir) / "entities" / "x.md",
+            "---\nid: x\ntype: concept\n---\n");
+      write(fs::path(dir) / "relations.tsv", c.relations);
+    }
+    both.fast = loadStore(both.fastDir);
+    both.slow = loadStore(both.slowDir);
+    EXPECT_EQ(lintClean(both.fast), slowClean(both.slow));
+    EXPECT_EQ(both.fast.entities.contains("t"), c.stays);
+    EXPECT_EQ(fs::exists(fs::path(both.fastDir) / "entities" / "t.md"),
+              c.stays);
+    EXPECT_EQ(listEntities(both.fastDir), listEntities(both.slowDir));
   }
 }
 

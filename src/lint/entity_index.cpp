@@ -15,11 +15,33 @@ namespace {
 // few enough that every thread gets its share.
 constexpr size_t kEndsPiece = 16384;
 
+// How many entities ahead of the one in hand its memory is asked for.
+constexpr size_t kAhead = 8;
+
 }  // namespace
 
 EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
-  entities_.reserve(entities.size());
-  for (const Entity& entity : entities) entities_.push_back(&entity);
+  // The map's positions, holes included, are shared out: each piece counts
+  // its entities, and then puts them in their places in map order.
+  const size_t positions = entities.positions();
+  std::vector<size_t> present(pieceCount(positions, kEndsPiece) + 1, 0);
+  forEachPiece(pool, positions, kEndsPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 size_t count = 0;
+                 for (size_t p = first; p < last; ++p)
+                   count += entities.atPosition(p) != nullptr;
+                 present[piece + 1] = count;
+               });
+  for (size_t piece = 1; piece < present.size(); ++piece)
+    present[piece] += present[piece - 1];
+  entities_.resize(present.back());
+  forEachPiece(pool, positions, kEndsPiece,
+               [&](size_t piece, size_t first, size_t last) {
+                 size_t next = present[piece];
+                 for (size_t p = first; p < last; ++p)
+                   if (const Entity* entity = entities.atPosition(p))
+                     entities_[next++] = entity;
+               });
   // Reading every entity once, in the order the map keeps them, and
   // interning its id, is shared out; the table by atom is then filled from
   // the atoms alone.
@@ -34,6 +56,17 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
                [&](size_t, size_t first, size_t last) {
                  std::vector<std::string_view> texts(last - first);
                  for (size_t i = first; i < last; ++i) {
+                   // The entities and their ids lie scattered in memory:
+                   // asked for some way ahead, an entity, then its id's
+                   // bytes once the entity has arrived, are at hand when
+                   // their turn comes.
+                   if (i + 2 * kAhead < last) {
+                     const Entity* ahead = entities_[i + 2 * kAhead];
+                     __builtin_prefetch(&ahead->id);
+                     __builtin_prefetch(&ahead->redirect);
+                   }
+                   if (i + kAhead < last)
+                     __builtin_prefetch(entities_[i + kAhead]->id.data());
                    const Entity& entity = *entities_[i];
                    texts[i - first] = entity.id;
                    types_[i] = entity.type;

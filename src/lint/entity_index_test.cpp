@@ -38,6 +38,36 @@ TEST(EntityIndex, NumbersThePresentEntitiesInMapOrder) {
   EXPECT_EQ(EntityIndex(EntityMap(), pool).find("a"), EntityIndex::kNone);
 }
 
+// A map of many pieces of positions with holes here and there, a whole
+// piece of them included: the index must number the entities left in map
+// order, on one thread and on several.
+TEST(EntityIndex, NumbersEntitiesInMapOrderAcrossHolesAndPieces) {
+  EntityMap map;
+  const int count = 70000;
+  for (int i = 0; i < count; ++i)
+    map.put(testing::testEntity("n" + std::to_string(i)));
+  auto erased = [](int i) { return i % 7 == 3 || (i >= 20000 && i < 40000); };
+  for (int i = 0; i < count; ++i)
+    if (erased(i)) map.erase("n" + std::to_string(i));
+  std::vector<std::string> expected;
+  for (const Entity& entity : map) expected.push_back(entity.id);
+  int kept = 0;
+  for (int i = 0; i < count; ++i) kept += !erased(i);
+  ASSERT_EQ(expected.size(), size_t(kept));
+  for (unsigned threads : {1u, 4u}) {
+    WorkerPool pool(threads);
+    EntityIndex index(map, pool);
+    ASSERT_EQ(index.size(), expected.size()) << threads << " threads";
+    size_t mismatches = 0;
+    for (uint32_t position = 0; position < index.size(); ++position)
+      mismatches += index[position].id != expected[position] ||
+                    index.find(expected[position]) != position;
+    EXPECT_EQ(mismatches, 0u) << threads << " threads";
+    EXPECT_EQ(index.find("n3"), EntityIndex::kNone);
+    EXPECT_EQ(index.find("n30000"), EntityIndex::kNone);
+  }
+}
+
 // Leaving entities out of an index must give the index a fresh build of
 // the map gives once they are erased: every position, id, type and
 // tombstone mark, and no position for an id that went.

@@ -1,7 +1,6 @@
 #include "lint/lint_run.h"
 
 #include <future>
-#include <optional>
 #include <utility>
 
 #include "core/chunks.h"
@@ -30,10 +29,9 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
       change->commit();
     });
   // The report and the suggestions share one index of the data as the
-  // clean-up left it.
-  std::optional<EntityIndex> built;
-  const EntityIndex& index =
-      carried.index ? *carried.index : built.emplace(store.entities, pool);
+  // clean-up left it, made while the commit waits for the disk: the
+  // clean-up itself knows ids by their atoms.
+  const EntityIndex index(store.entities, pool);
   // After a clean-up the report looks the ids up as it goes, which spares
   // eight bytes a relation while the write goes on; the suggestions need
   // every end at hand.
