@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <queue>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +20,6 @@
 #include "core/worker_pool.h"
 #include "platform/platform.h"
 #include "store/entity_file.h"
-#include "store/relation_lines.h"
 #include "store/relations_file.h"
 
 namespace vetkar {
@@ -98,10 +98,13 @@ void removeMarked(std::vector<Relation>& relations,
 // A generic relates-to adds nothing once another verb links the same two
 // entities; its note is kept on the least typed relation of the pair so that
 // the choice does not depend on the order of the file.
-// Marks in `removed` what it removes.
+// Marks in `removed` what it removes, and lists the positions of
+// those it appends a note onto in `notedOnto`, in no order, perhaps more
+// than once.
 void dropCoveredRelatesTo(std::vector<Relation>& relations,
                           std::vector<std::string>& lines,
-                          std::vector<uint8_t>& removed, WorkerPool& pool) {
+                          std::vector<uint8_t>& removed,
+                          std::vector<uint32_t>& notedOnto, WorkerPool& pool) {
   // Ids are known by their atoms' numbers, equal exactly when the ids are,
   // so nothing is looked up or numbered before the pass.
   auto low = [&](size_t i) {
@@ -212,6 +215,7 @@ void dropCoveredRelatesTo(std::vector<Relation>& relations,
       Relation& kept = relations[noted.onto];
       const Atom note = relations[noted.from].note;
       kept.note = kept.note.empty() ? note : kept.note + " | " + note;
+      notedOnto.push_back(noted.onto);
     }
     for (std::string& line : pieceLines[piece])
       lines.push_back(std::move(line));
@@ -529,6 +533,30 @@ void dropUnreferencedTombstones(Store& store, Tombstones& tombstones,
   }
 }
 
+// What the passes did to the list as loaded, before the removed relations
+// leave it: they are gone, and so is each kept one whose note grew, which
+// is put back as it now is.
+RelationsChange cleanChange(const std::vector<Relation>& relations,
+                            const std::vector<uint8_t>& removed,
+                            std::vector<uint32_t> notedOnto) {
+  std::sort(notedOnto.begin(), notedOnto.end());
+  notedOnto.erase(std::unique(notedOnto.begin(), notedOnto.end()),
+                  notedOnto.end());
+  RelationsChange change;
+  auto noted = notedOnto.begin();
+  for (size_t i = 0; i < relations.size(); ++i) {
+    const bool grew = noted != notedOnto.end() && *noted == i;
+    if (grew) ++noted;
+    if (removed[i]) {
+      change.gone.push_back(i);
+    } else if (grew) {
+      change.gone.push_back(i);
+      change.added.push_back(relations[i]);
+    }
+  }
+  return change;
+}
+
 // Whether each triple comes after the one before: then saving keeps the
 // list as it is.
 bool sortedWithoutTwins(const std::vector<Relation>& relations,
@@ -579,8 +607,17 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // part-of relations and their order are the same with or without the
   // relates-to relations the first pass removes.
   std::vector<uint8_t> removedRelations(store.relations.size(), 0);
-  dropCoveredRelatesTo(store.relations, lines, removedRelations, pool);
+  std::vector<uint32_t> notedOnto;
+  dropCoveredRelatesTo(store.relations, lines, removedRelations, notedOnto,
+                       pool);
   dropImpliedPartOf(store.relations, lines, removedRelations, pool);
+  // Positions name the list as loaded, so only a list the save will not
+  // sort can tell the save what went; a list out of order was loaded with
+  // no lines to copy anyway.
+  std::optional<RelationsChange> relationsChange;
+  if (!lines.empty() && savedOrder && !store.savedLines.stretches.empty())
+    relationsChange =
+        cleanChange(store.relations, removedRelations, std::move(notedOnto));
   if (!lines.empty()) removeMarked(store.relations, removedRelations);
   std::vector<uint8_t>().swap(removedRelations);
   const bool changed = store.relations.size() != before;
@@ -599,10 +636,13 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
       store.relations = normalizeRelations(std::move(store.relations));
     }
     store.relationsInSavedOrder = true;
+    RelationsSave save =
+        planRelationsSave(store, relationsChange ? &*relationsChange : nullptr);
     change.writeInPiecesMeanwhile(
         platform::joinPath(store.dir, "relations.tsv"),
-        [&relations = store.relations](const platform::AppendBytes& append) {
-          writeRelationLines(relations, append,
+        [&relations = store.relations,
+         save = std::move(save)](const platform::AppendBytes& append) {
+          writeRelationsSave(relations, save, append,
                              std::min(loadingThreads(), kWriteThreads));
         });
   }

@@ -878,31 +878,43 @@ std::vector<LineSource> lineSources(const std::vector<Relation>& relations,
   return sources;
 }
 
+RelationsSave planRelationsSave(Store& store, const RelationsChange* changed) {
+  RelationsSave save;
+  if (changed != nullptr && !store.savedLines.stretches.empty()) {
+    // The file the load read, if it still is what it was then.
+    try {
+      auto saved = std::make_shared<platform::RandomAccessFile>(
+          platform::joinPath(store.dir, "relations.tsv"));
+      if (saved->stamp() == store.savedLines.stamp) save.saved = saved;
+    } catch (const IoError&) {
+    }
+  }
+  if (save.saved)
+    save.sources = lineSources(store.relations, store.savedLines, *changed);
+  else
+    save.sources = {{false, 0, store.relations.size()}};
+  store.savedLines = SavedLines();
+  return save;
+}
+
+void writeRelationsSave(const std::vector<Relation>& relations,
+                        const RelationsSave& save,
+                        const platform::AppendBytes& append, unsigned threads) {
+  writeRelationLines(relations, save.sources, save.saved.get(), append,
+                     threads);
+}
+
 void saveRelations(Store& store, FileChange& change, RelationsOrder order,
                    const RelationsChange* changed) {
   if (order != RelationsOrder::saved)
     store.relations = normalizeRelations(std::move(store.relations));
   store.relationsInSavedOrder = true;
-  std::string path = platform::joinPath(store.dir, "relations.tsv");
-  // The file the load read, if it still is what it was then.
-  std::unique_ptr<platform::RandomAccessFile> saved;
-  if (changed != nullptr && !store.savedLines.stretches.empty()) {
-    try {
-      saved = std::make_unique<platform::RandomAccessFile>(path);
-      if (!(saved->stamp() == store.savedLines.stamp)) saved.reset();
-    } catch (const IoError&) {
-      saved.reset();
-    }
-  }
-  std::vector<LineSource> sources =
-      saved ? lineSources(store.relations, store.savedLines, *changed)
-            : std::vector<LineSource>{{false, 0, store.relations.size()}};
-  // The file it describes is about to be replaced.
-  store.savedLines = SavedLines();
-  change.writeInPieces(path, [&](const platform::AppendBytes& append) {
-    writeRelationLines(store.relations, sources, saved.get(), append,
-                       loadingThreads());
-  });
+  RelationsSave save = planRelationsSave(store, changed);
+  change.writeInPieces(platform::joinPath(store.dir, "relations.tsv"),
+                       [&](const platform::AppendBytes& append) {
+                         writeRelationsSave(store.relations, save, append,
+                                            loadingThreads());
+                       });
 }
 
 void saveRelations(Store& store, RelationsOrder order,

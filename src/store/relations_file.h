@@ -168,6 +168,24 @@ void saveRelations(Store& store, FileChange& change,
                    RelationsOrder order = RelationsOrder::unknown,
                    const RelationsChange* changed = nullptr);
 
+// Where the lines of a save of the Store's relations come from, and the
+// file the load read, opened, when some are copied from it (null when
+// none is): shared, so that a write on another thread can hold it.
+struct RelationsSave {
+  std::vector<LineSource> sources;
+  std::shared_ptr<const platform::RandomAccessFile> saved;
+};
+// For the Store's relations, in saved order by now: with what the command
+// changed, the lines of relations it kept are copied from the file the load
+// read, where they stand as a save writes them and the file is still as it
+// was read; otherwise every line is formatted. That file is about to be
+// replaced, so the Store forgets its lines.
+RelationsSave planRelationsSave(Store& store, const RelationsChange* changed);
+// The lines of `relations` as `save` plans them, on `threads` threads.
+void writeRelationsSave(const std::vector<Relation>& relations,
+                        const RelationsSave& save,
+                        const platform::AppendBytes& append, unsigned threads);
+
 // Where the lines of `relations` (in saved order) come from: the stretches
 // of `saved` whose relations are all still there, untouched by `changed`
 // and nothing put in between them, are copied; the rest is formatted.
