@@ -257,7 +257,13 @@ class WorkingCopy:
             if now is None or self.copied.get(name) != now:
                 if os.path.lexists(path):
                     os.unlink(path)
-                shutil.copyfile(os.path.join(self.data, name), path)
+                original = os.path.join(self.data, name)
+                shutil.copyfile(original, path)
+                # The copy is as old as the original: a save copies lines
+                # only from a relations.tsv not written in the last seconds,
+                # and the rows time commands on the directory as it rests.
+                info = os.stat(original)
+                os.utime(path, ns=(info.st_atime_ns, info.st_mtime_ns))
                 self.copied[name] = stamp(path)
         present = set()
         with os.scandir(target) as entries:

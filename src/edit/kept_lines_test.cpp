@@ -78,7 +78,7 @@ TEST_F(KeptLinesTest, CommandsWriteWhatFormattingTheirRelationsWrites) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " +
                    std::to_string(pieceBytes));
       writeEntities();
-      write("relations.tsv", handEditedText());
+      writeSettled("relations.tsv", handEditedText());
       Store store = loadStore(dir(), LoadSettings{2, pieceBytes});
       if (pieceBytes == 150) {
         EXPECT_GT(store.savedLines.stretches.size(), 30u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -447,8 +448,10 @@ class PieceJoiner {
     return next_;
   }
 
-  ParsedRelations finish(const platform::FileStamp& stamp) {
-    if (parsed_.inSavedOrder)
+  // `settled`: whether a later change of the file is bound to change its
+  // stamp; lines are only ever copied from such a file.
+  ParsedRelations finish(const platform::FileStamp& stamp, bool settled) {
+    if (parsed_.inSavedOrder && settled)
       parsed_.savedLines.stamp = stamp;
     else
       parsed_.savedLines = SavedLines();
@@ -525,10 +528,29 @@ ParsedRelations readRelationsFile(const std::string& path) {
   return readRelationsFile(path, 1, 0);
 }
 
+namespace {
+
+// Files are stamped by a clock that moves in ticks, two seconds on some
+// file systems: a write of the same size in the tick of the one before
+// leaves the stamp as it was. Only a file last written some ticks before
+// it was read has a stamp that any later write must change.
+constexpr std::chrono::seconds kSettled{3};
+
+bool settledStamp(const platform::FileStamp& stamp) {
+  int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  // A time ahead of the clock settles nothing either.
+  return now - stamp.modified >= std::chrono::nanoseconds(kSettled).count();
+}
+
+}  // namespace
+
 struct RelationsPieces::State {
   State(const std::string& path, unsigned threads, size_t pieceBytes)
       : file(path),
         stamp(file.stamp()),
+        settled(settledStamp(stamp)),
         size(file.size()),
         threads(std::max(threads, 1u)),
         pieceBytes(pieceBytes),
@@ -567,6 +589,7 @@ struct RelationsPieces::State {
 
   platform::RandomAccessFile file;
   platform::FileStamp stamp;  // taken before the first read
+  bool settled;
   uint64_t size;
   unsigned threads;
   size_t pieceBytes;
@@ -654,7 +677,7 @@ RelationsPieces::Turn RelationsPieces::parseNext(unsigned worker) {
 
 ParsedRelations RelationsPieces::finish() {
   if (state_->failure) std::rethrow_exception(state_->failure);
-  return state_->joiner.finish(state_->stamp);
+  return state_->joiner.finish(state_->stamp, state_->settled);
 }
 
 ParsedRelations readRelationsFile(const std::string& path, unsigned threads,

@@ -62,7 +62,7 @@ class SavedLinesSave : public testing::DataDirTest {
   // gives. Returns how many of the lines' stretches were copied.
   size_t saveAfter(const std::string& text, const Edit& edit, size_t pieceBytes,
                    unsigned threads, const std::string& changedOnDisk = "") {
-    write("relations.tsv", text);
+    writeSettled("relations.tsv", text);
     Store store = loadStore(dir(), LoadSettings{threads, pieceBytes});
     EXPECT_TRUE(store.malformedLines.empty());
     std::vector<Relation> kept;
@@ -148,7 +148,7 @@ TEST_F(SavedLinesSave, WritesWhatFormattingWritesWhateverTheFileHeld) {
 // rewritten relation spoils its own, a relation put in the one whose range
 // holds its triple.
 TEST_F(SavedLinesSave, CopiesOnlyWhatTheChangeLeftAlone) {
-  write("relations.tsv", savedText());
+  writeSettled("relations.tsv", savedText());
   Store store = loadStore(dir(), LoadSettings{1, 97});
   const std::vector<SavedStretch>& stretches = store.savedLines.stretches;
   ASSERT_GT(stretches.size(), 40u);
@@ -202,6 +202,25 @@ TEST_F(SavedLinesSave, AFileChangedSinceTheLoadIsNotCopied) {
     SCOPED_TRACE(changed);
     EXPECT_GT(saveAfter(savedText(), {"one removed", {7}, {}}, 97, 2, changed),
               20u);
+  }
+}
+
+// A write in the clock tick of the one before can leave a file's stamp as it
+// was: a relations.tsv written just before the load is never copied from,
+// one written long before is.
+TEST_F(SavedLinesSave, AFileWrittenJustBeforeTheLoadIsNotCopied) {
+  for (bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "written an hour ago" : "written just now");
+    if (settled)
+      writeSettled("relations.tsv", savedText());
+    else
+      write("relations.tsv", savedText());
+    Store store = loadStore(dir(), LoadSettings{2, 97});
+    EXPECT_EQ(store.savedLines.stretches.empty(), !settled);
+    RelationsChange change{{7}, {}};
+    store.relations.erase(store.relations.begin() + 7);
+    saveRelations(store, RelationsOrder::saved, &change);
+    EXPECT_EQ(read(dir_ / "relations.tsv"), formatRelations(store.relations));
   }
 }
 

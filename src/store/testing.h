@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +32,14 @@ class DataDirTest : public ::testing::Test {
   // Writes a file inside the data directory, byte for byte.
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // The same, for a file last written an hour ago: a save copies lines
+  // only from a relations.tsv whose stamp a later write must change.
+  void writeSettled(const std::string& name, const std::string& text) {
+    write(name, text);
+    std::filesystem::last_write_time(
+        dir_ / name,
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   }
   std::string read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
