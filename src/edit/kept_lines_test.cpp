@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,14 +28,6 @@ class KeptLinesTest : public testing::DataDirTest {
     for (int n = 0; n < 30; ++n)
       write("entities/n" + std::to_string(n) + ".md",
             "---\nid: n" + std::to_string(n) + "\ntype: concept\n---\n");
-  }
-  // relations.tsv as `text`, old enough that a save may copy from it: a
-  // file modified just before the load might have changed unseen.
-  void writeOldRelations(const std::string& text) {
-    write("relations.tsv", text);
-    std::filesystem::last_write_time(
-        dir_ / "relations.tsv",
-        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   }
 };
 
@@ -156,7 +146,7 @@ TEST_F(KeptLinesTest, LintCleanWritesWhatFormattingItsRelationsWrites) {
         Store saved = loadStore(dir(), LoadSettings{1, 0});
         text = formatRelations(normalizeRelations(saved.relations));
       }
-      writeOldRelations(text);
+      writeSettled("relations.tsv", text);
       Store store = loadStore(dir(), LoadSettings{2, pieceBytes});
       const size_t before = store.relations.size();
       std::string report = lintClean(store);
@@ -185,7 +175,7 @@ TEST_F(KeptLinesTest, LintCleanCopiesTheLinesOfStretchesItLeftAlone) {
       Store saved = loadStore(dir(), LoadSettings{1, 0});
       text = formatRelations(normalizeRelations(saved.relations));
     }
-    writeOldRelations(text);
+    writeSettled("relations.tsv", text);
     Store store = loadStore(dir(), LoadSettings{2, 150});
     // A stretch among n27's relations, which no pass touches.
     const SavedStretch* untouched = nullptr;
