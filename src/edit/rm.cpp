@@ -1,6 +1,8 @@
 #include "edit/rm.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/chunks.h"
 #include "core/error.h"
@@ -43,34 +45,45 @@ RemovalObstacles findRemovalObstacles(const Store& store, std::string_view id) {
                  }
                });
   // Only a subject with an applies-to target that is the id can lose its
-  // every target: those few are looked for among the others.
+  // every target: those are looked for among the others. They are kept in
+  // the order of their atoms' numbers, so that a hub that many preferences
+  // apply to costs a search of them per relation, not a pass over them.
+  auto byNumber = [](Atom a, Atom b) { return a.index() < b.index(); };
   std::vector<Atom> onlyTargetsId;
   for (const Found& found : pieces) {
     for (size_t i : found.touching) {
       obstacles.touching.push_back(relations[i]);
       obstacles.touchingAt.push_back(i);
     }
-    for (Atom subject : found.appliesToId)
-      if (std::find(onlyTargetsId.begin(), onlyTargetsId.end(), subject) ==
-          onlyTargetsId.end())
-        onlyTargetsId.push_back(subject);
+    onlyTargetsId.insert(onlyTargetsId.end(), found.appliesToId.begin(),
+                         found.appliesToId.end());
   }
+  std::sort(onlyTargetsId.begin(), onlyTargetsId.end(), byNumber);
+  onlyTargetsId.erase(std::unique(onlyTargetsId.begin(), onlyTargetsId.end()),
+                      onlyTargetsId.end());
   if (!onlyTargetsId.empty()) {
     std::vector<std::vector<Atom>> elsewhere(pieces.size());
-    forEachPiece(sharedPool(), relations.size(), kRmPiece,
-                 [&](size_t piece, size_t first, size_t last) {
-                   for (size_t i = first; i < last; ++i) {
-                     const Relation& relation = relations[i];
-                     if (relation.verb == appliesTo &&
-                         relation.object != idAtom &&
-                         std::find(onlyTargetsId.begin(), onlyTargetsId.end(),
-                                   relation.subject) != onlyTargetsId.end())
-                       elsewhere[piece].push_back(relation.subject);
-                   }
-                 });
-    for (const std::vector<Atom>& subjects : elsewhere)
-      for (Atom subject : subjects) std::erase(onlyTargetsId, subject);
+    forEachPiece(
+        sharedPool(), relations.size(), kRmPiece,
+        [&](size_t piece, size_t first, size_t last) {
+          for (size_t i = first; i < last; ++i) {
+            const Relation& relation = relations[i];
+            if (relation.verb == appliesTo && relation.object != idAtom &&
+                std::binary_search(onlyTargetsId.begin(), onlyTargetsId.end(),
+                                   relation.subject, byNumber))
+              elsewhere[piece].push_back(relation.subject);
+          }
+        });
+    std::vector<Atom> targetsElsewhere = joinPieces(elsewhere);
+    std::sort(targetsElsewhere.begin(), targetsElsewhere.end(), byNumber);
+    std::erase_if(onlyTargetsId, [&](Atom subject) {
+      return std::binary_search(targetsElsewhere.begin(),
+                                targetsElsewhere.end(), subject, byNumber);
+    });
   }
+  // The preferences whose every target is the id, by their ids' bytes.
+  std::unordered_set<std::string_view> widenedIds;
+  for (Atom subject : onlyTargetsId) widenedIds.insert(subject.view());
   // The entities in runs of positions, each run's finds joined in order.
   const EntityMap& entities = store.entities;
   struct Held {
@@ -87,9 +100,8 @@ RemovalObstacles findRemovalObstacles(const Store& store, std::string_view id) {
                      held.redirectors.push_back(entity->id);
                    if (entity->type != kPreferenceType || entity->id == id)
                      continue;
-                   for (Atom subject : onlyTargetsId)
-                     if (subject == entity->id)
-                       held.widened.push_back(entity->id);
+                   if (widenedIds.contains(entity->id))
+                     held.widened.push_back(entity->id);
                  }
                });
   for (Held& held : runs) {
