@@ -477,6 +477,24 @@ int64_t nanoseconds(const struct timespec& time) {
 
 }  // namespace
 
+namespace {
+
+// Everything of a stamp but its name.
+void fillStamp(const struct stat& status, FileStamp& stamp) {
+  stamp.size = static_cast<uint64_t>(status.st_size);
+#ifdef __APPLE__
+  stamp.modified = nanoseconds(status.st_mtimespec);
+  stamp.changed = nanoseconds(status.st_ctimespec);
+#else
+  stamp.modified = nanoseconds(status.st_mtim);
+  stamp.changed = nanoseconds(status.st_ctim);
+#endif
+  stamp.device = static_cast<uint64_t>(status.st_dev);
+  stamp.index = static_cast<uint64_t>(status.st_ino);
+}
+
+}  // namespace
+
 void forEachStamp(const std::string& path,
                   const std::function<void(const FileStamp&)>& visit) {
   FileStamp stamp;
@@ -489,18 +507,8 @@ void forEachStamp(const std::string& path,
     struct stat status;
     // A link's own stamp: links are never followed below the data dir.
     if (::fstatat(::dirfd(directory), entry->d_name, &status,
-                  AT_SYMLINK_NOFOLLOW) == 0) {
-      stamp.size = static_cast<uint64_t>(status.st_size);
-#ifdef __APPLE__
-      stamp.modified = nanoseconds(status.st_mtimespec);
-      stamp.changed = nanoseconds(status.st_ctimespec);
-#else
-      stamp.modified = nanoseconds(status.st_mtim);
-      stamp.changed = nanoseconds(status.st_ctim);
-#endif
-      stamp.device = static_cast<uint64_t>(status.st_dev);
-      stamp.index = static_cast<uint64_t>(status.st_ino);
-    }
+                  AT_SYMLINK_NOFOLLOW) == 0)
+      fillStamp(status, stamp);
     visit(stamp);
   });
 }
@@ -509,16 +517,7 @@ FileStamp RandomAccessFile::stamp() const {
   struct stat status;
   if (::fstat(handle_->fd, &status) != 0) raise(path_, errno);
   FileStamp stamp;
-  stamp.size = static_cast<uint64_t>(status.st_size);
-#ifdef __APPLE__
-  stamp.modified = nanoseconds(status.st_mtimespec);
-  stamp.changed = nanoseconds(status.st_ctimespec);
-#else
-  stamp.modified = nanoseconds(status.st_mtim);
-  stamp.changed = nanoseconds(status.st_ctim);
-#endif
-  stamp.device = static_cast<uint64_t>(status.st_dev);
-  stamp.index = static_cast<uint64_t>(status.st_ino);
+  fillStamp(status, stamp);
   return stamp;
 }
 
