@@ -144,8 +144,8 @@ bool mayWrite(const std::vector<std::string>& arguments) {
       if (argument == "--clean") return true;
     return false;
   }
-  for (const char* writer : {"init", "new", "label", "alias", "unalias", "link",
-                             "unlink", "rm", "merge"})
+  for (const char* writer : {"init", "new", "label", "alias", "unalias", "body",
+                             "link", "unlink", "rm", "merge"})
     if (word == writer) return true;
   return false;
 }
