@@ -35,11 +35,6 @@ class EntityIndex {
     return id.index() < byAtom_.size() ? byAtom_[id.index()] : kNone;
   }
 
-  // Leaves out the entities marked by position, as they are once erased
-  // from the map: the index is then the one the map would give anew, with
-  // no entity read again.
-  void leaveOut(const std::vector<uint8_t>& removed);
-
   bool isTombstone(uint32_t position) const {
     return tombstone_[position] != 0;
   }
@@ -59,7 +54,6 @@ class EntityIndex {
   std::vector<const Entity*> entities_;
   std::vector<uint8_t> tombstone_;
   std::vector<Atom> types_;
-  std::vector<Atom> ids_;
   // An id's first sixteen bytes, big-endian, zeros past its end: zeros sort
   // below every byte, as a shorter id sorts before a longer one it begins.
   struct IdStart {
@@ -79,12 +73,5 @@ struct RelationEnds {
 
 RelationEnds findEnds(const EntityIndex& index,
                       const std::vector<Relation>& relations, WorkerPool& pool);
-
-// Gives every id that no entity has a number of its own, from index.size()
-// on in the order first met (subject before object), in place of kNone.
-// Afterwards equal numbers mean equal ids. Returns how many numbers there are.
-size_t numberEveryId(const EntityIndex& index,
-                     const std::vector<Relation>& relations,
-                     RelationEnds& ends);
 
 }  // namespace vetkar
