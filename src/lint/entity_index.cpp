@@ -46,9 +46,7 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   // the atoms alone.
   std::vector<Atom> ids;
   ids.resize(entities_.size());
-  tombstone_.resize(entities_.size());
-  types_.resize(entities_.size());
-  idStarts_.resize(entities_.size());
+  facts_.resize(entities_.size());
   // Ids are looked up in batches, whose places in the atom table are
   // fetched together.
   forEachPiece(pool, entities_.size(), kEndsPiece,
@@ -68,10 +66,9 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
                      __builtin_prefetch(entities_[i + kAhead]->id.data());
                    const Entity& entity = *entities_[i];
                    texts[i - first] = entity.id;
-                   types_[i] = entity.type;
-                   tombstone_[i] = vetkar::isTombstone(entity);
-                   idStarts_[i] = {bigEndianWord(entity.id, 0),
-                                   bigEndianWord(entity.id, 8)};
+                   facts_[i] = {bigEndianWord(entity.id, 0),
+                                bigEndianWord(entity.id, 8), entity.type,
+                                vetkar::isTombstone(entity)};
                  }
                  Atom::makeMany(
                      texts, std::span<Atom>(ids).subspan(first, last - first));
