@@ -239,7 +239,10 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
             error("relation uses inverse verb name (store canonical '" +
                   verb->match.verb->name + "'): " + relationText(r));
           }
-          const auto [subject, object] = endsOf(i);
+          // Plain variables, not a structured binding: the lambdas below
+          // capture them, which not every compiler takes of a binding.
+          const std::pair<uint32_t, uint32_t> found = endsOf(i);
+          const uint32_t subject = found.first, object = found.second;
           markReferenced(subject);
           markReferenced(object);
           auto checkEnd = [&](Atom id, uint32_t position) {
