@@ -398,7 +398,11 @@ void Atom::makeMany(std::span<const std::string_view> texts,
           if (slot.hash.load(std::memory_order_relaxed) != step.hash) continue;
           step.slot = i;
           step.header = step.shard->header(place - 1);
+          // Most strings' bytes end in the cache line after the one their
+          // header starts in: both are asked for, or the comparison waits
+          // for the second.
           __builtin_prefetch(step.header);
+          __builtin_prefetch(step.header + kHeaderBytes + texts[k].size() - 1);
           break;
         }
       }
