@@ -17,10 +17,10 @@ to and how far it is from it, and the peak resident memory. A command that
 this build does not have yet shows "not built".
 
 Commands that change files run on a copy of the directory that is made
-fresh before the clock starts. Its entity files are hard links to the
-originals, which is safe because vetkar never writes a file in place (it
-writes a new file and renames it over the old one); the run checks at the
-end that no original changed.
+fresh before the clock starts. Its entity files and relations.tsv are hard
+links to the originals, which is safe because vetkar never writes a file in
+place (it writes a new file and renames it over the old one); the run checks
+at the end that no original changed.
 
 With --compare-with, nothing is timed: every row runs once with each of the
 two binaries, each time on a fresh copy of the data at the same path, and any
@@ -219,10 +219,13 @@ def ensure_data(data, entities, relations, chain, generator):
 
 class WorkingCopy:
     """A copy of the data directory for the rows that write. Entity files
-    are hard links, schema.md and relations.tsv copies. Since vetkar replaces
-    a file rather than writing into it, a changed entity file is a new inode
-    in the copy, so the copy is made fresh again by relinking just those:
-    at 1,000,000 entities that is a listing instead of a million links."""
+    and relations.tsv are hard links, schema.md a copy. Since vetkar
+    replaces a file rather than writing into it, a changed file is a new
+    inode in the copy, so the copy is made fresh again by relinking just
+    those: at 1,000,000 entities that is a listing instead of a million
+    links. A linked relations.tsv also spares each write row the disk
+    writing back a fresh copy of half a gigabyte while it is timed.
+    `data_fingerprint` checks that nothing wrote into a linked file."""
 
     def __init__(self, data, copy):
         self.data, self.copy = data, copy
@@ -258,12 +261,14 @@ class WorkingCopy:
                 if os.path.lexists(path):
                     os.unlink(path)
                 original = os.path.join(self.data, name)
-                shutil.copyfile(original, path)
-                # The copy is as old as the original: a save copies lines
-                # only from a relations.tsv not written in the last seconds,
-                # and the rows time commands on the directory as it rests.
-                info = os.stat(original)
-                os.utime(path, ns=(info.st_atime_ns, info.st_mtime_ns))
+                if name == "relations.tsv":
+                    os.link(original, path)
+                else:
+                    shutil.copyfile(original, path)
+                    # As old as the original: the rows time commands on
+                    # the directory as it rests.
+                    info = os.stat(original)
+                    os.utime(path, ns=(info.st_atime_ns, info.st_mtime_ns))
                 self.copied[name] = stamp(path)
         present = set()
         with os.scandir(target) as entries:
@@ -289,15 +294,17 @@ def stamp(path):
     return (info.st_ino, info.st_size, info.st_mtime_ns, info.st_ctime_ns)
 
 
-def entity_fingerprint(data):
-    """Sizes and modification times of the entity files: changes when a file
-    is written in place, which would also change a hard-linked original."""
+def data_fingerprint(data):
+    """Sizes and modification times of the files the working copy links to:
+    changes when one is written in place, which would also change the
+    hard-linked original."""
     total = 0
     with os.scandir(os.path.join(data, "entities")) as entries:
         for entry in entries:
             info = entry.stat()
             total = hash((total, entry.name, info.st_size, info.st_mtime_ns))
-    return total
+    info = os.stat(os.path.join(data, "relations.tsv"))
+    return hash((total, info.st_size, info.st_mtime_ns))
 
 
 class Measurement:
@@ -521,9 +528,9 @@ def measure_rows(table, data, runs, budget, scratch, out_dir, env, runner,
     return results
 
 
-# The working copy's entity files are links to the data's: linking one again,
-# or a write in the copy dropping one, gives the original file a new status
-# change time. vetkar-mcp does not keep a Store whose files changed within
+# The working copy's entity files and relations.tsv are links to the data's:
+# linking one again, or a write in the copy dropping one, gives the original
+# file a new status change time. vetkar-mcp does not keep a Store whose files changed within
 # the last 2 seconds (their time stamps might not show a change made at
 # once after), so a session started sooner after a write row would load at
 # every call although nobody changed the data.
@@ -975,7 +982,7 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
     env = {key: value for key, value in os.environ.items()
            if key not in ("VETKAR_DIR", "MEMORY_PERSON", "VETKAR_MACHINE",
                           "VETKAR_THREADS")}
-    before = entity_fingerprint(data)
+    before = data_fingerprint(data)
     data_bytes = directory_bytes(data)
     # The smoke run stays off the package manager; its memory figures are
     # not the point.
@@ -1041,8 +1048,8 @@ def run_table(arguments, vetkar, generator, floor, mcp, data, entities,
               "%.0f MiB of the runner's own memory" %
               (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024))
     problems = []
-    if entity_fingerprint(data) != before:
-        problems.append("an entity file of %s changed during the run; "
+    if data_fingerprint(data) != before:
+        problems.append("a data file of %s changed during the run; "
                         "delete the directory and run again" % data)
     failed = [r["name"] for r in saved["rows"]
               if r["state"] in ("failed", "timeout")]
@@ -1156,13 +1163,13 @@ def main(argv=None):
         env = {key: value for key, value in os.environ.items()
                if key not in ("VETKAR_DIR", "MEMORY_PERSON", "VETKAR_MACHINE",
                               "VETKAR_THREADS")}
-        before = entity_fingerprint(data)
+        before = data_fingerprint(data)
         differing = compare_outputs(
             os.path.abspath(arguments.compare_with), vetkar, info, data, env,
             row_names(arguments.rows) if arguments.rows else set(),
             arguments.timeout)
-        if entity_fingerprint(data) != before:
-            print("bench: an entity file of %s changed during the run" % data,
+        if data_fingerprint(data) != before:
+            print("bench: a data file of %s changed during the run" % data,
                   file=sys.stderr)
             return 1
         print("%d row(s) differ between %s and %s" % (

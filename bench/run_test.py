@@ -75,15 +75,27 @@ class WorkingCopyTest(unittest.TestCase):
                 self.assertEqual(run.snapshot(self.copy.fresh()), expected)
         self.assertEqual(run.snapshot(self.data), expected)
 
-    def test_entity_files_are_links_to_the_originals(self):
+    def test_entity_files_and_relations_are_links_to_the_originals(self):
         directory = self.copy.fresh()
-        for name in ("a.md", "b.md", "c.md"):
+        for name in ("entities/a.md", "entities/b.md", "entities/c.md",
+                     "relations.tsv"):
             self.assertTrue(os.path.samefile(
-                os.path.join(directory, "entities", name),
-                os.path.join(self.data, "entities", name)))
+                os.path.join(directory, name), os.path.join(self.data, name)))
         self.assertFalse(os.path.samefile(
-            os.path.join(directory, "relations.tsv"),
-            os.path.join(self.data, "relations.tsv")))
+            os.path.join(directory, "schema.md"),
+            os.path.join(self.data, "schema.md")))
+
+    def test_fingerprint_tells_a_write_into_a_linked_file(self):
+        directory = self.copy.fresh()
+        before = run.data_fingerprint(self.data)
+        self.copy.fresh()
+        self.assertEqual(run.data_fingerprint(self.data), before)
+        for name in ("relations.tsv", "entities/b.md"):
+            with self.subTest(name):
+                fingerprint = run.data_fingerprint(self.data)
+                append(os.path.join(directory, name), "x\n")
+                self.assertNotEqual(run.data_fingerprint(self.data),
+                                    fingerprint)
 
 
 class Result:
