@@ -350,8 +350,9 @@ class RelationBatch {
 
  private:
   // Enough that the steps of makeMany, which start and end some strings
-  // apart, mostly overlap.
-  static constexpr size_t kLines = 128;
+  // apart, mostly overlap, for the notes too: a fifth of the lines or fewer
+  // have one.
+  static constexpr size_t kLines = 512;
   // Up to two ids a line, subject and object, and a note.
   static constexpr size_t kTexts = 2 * kLines;
   struct Target {
