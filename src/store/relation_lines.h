@@ -33,7 +33,7 @@ struct LineSource {
   bool copied = false;
   size_t first = 0, last = 0;
   uint64_t start = 0, end = 0;
-  std::vector<size_t> leftOut, formatted;
+  std::vector<size_t> leftOut{}, formatted{};
   bool holes() const { return !leftOut.empty() || !formatted.empty(); }
 };
 

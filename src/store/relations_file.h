@@ -157,7 +157,7 @@ struct RelationsChange {
   std::vector<Relation> added;
   // The positions, ascending, of relations that kept their places and
   // their triples, and only took another note: none of them is gone.
-  std::vector<size_t> renoted;
+  std::vector<size_t> renoted{};
 };
 
 // Normalizes the Store's relations and writes relations.tsv atomically.

@@ -53,7 +53,7 @@ struct Edit {
   const char* name;
   std::vector<size_t> gone;     // positions in the loaded list
   std::vector<Relation> added;  // put in, or what the gone became
-  std::vector<size_t> renoted;  // positions whose note changes in place
+  std::vector<size_t> renoted{};  // positions whose note changes in place
 };
 
 class SavedLinesSave : public testing::DataDirTest {
