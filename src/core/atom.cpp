@@ -142,8 +142,10 @@ struct alignas(64) Shard {
   // Only the holder of the lock reads and writes these.
   alignas(64) ShardLock mutex;
   size_t used = 0;
-  uint32_t chunk = 0;  // the one being filled
-  size_t chunkUsed = kChunkBytes;
+  // The chunks being filled: one for the strings looked up again and
+  // again, one for those seldom looked up after they are made.
+  uint32_t chunk[2] = {0, 0};
+  size_t chunkUsed[2] = {kChunkBytes, kChunkBytes};
 
   const char* header(uint32_t place) const {
     return chunkAt(place >> kOffsetBits) +
@@ -220,18 +222,19 @@ uint32_t addChunk(size_t bytes) {
   return number;
 }
 
-// Room for `bytes` in the shard's chunks, at a multiple of four; returns
-// its place.
-uint32_t allocate(Shard& shard, size_t bytes) {
+// Room for `bytes` in the shard's chunks of that use, at a multiple of
+// four; returns its place.
+uint32_t allocate(Shard& shard, size_t bytes, AtomUse use) {
   bytes = (bytes + 3) & ~size_t{3};
   if (bytes > kChunkBytes / 4) return addChunk(bytes) << kOffsetBits;
-  if (kChunkBytes - shard.chunkUsed < bytes) {
-    shard.chunk = addChunk(kChunkBytes);
-    shard.chunkUsed = 0;
+  size_t k = use == AtomUse::seldom ? 1 : 0;
+  if (kChunkBytes - shard.chunkUsed[k] < bytes) {
+    shard.chunk[k] = addChunk(kChunkBytes);
+    shard.chunkUsed[k] = 0;
   }
-  uint32_t place =
-      (shard.chunk << kOffsetBits) | static_cast<uint32_t>(shard.chunkUsed / 4);
-  shard.chunkUsed += bytes;
+  uint32_t place = (shard.chunk[k] << kOffsetBits) |
+                   static_cast<uint32_t>(shard.chunkUsed[k] / 4);
+  shard.chunkUsed[k] += bytes;
   return place;
 }
 
@@ -251,9 +254,9 @@ void publish(uint32_t id, const char* bytes) {
 }
 
 uint32_t makeAtom(Shard& shard, std::string_view text, uint32_t hash,
-                  Slot& slot) {
+                  Slot& slot, AtomUse use) {
   uint32_t id = nextId.fetch_add(1, std::memory_order_relaxed);
-  uint32_t place = allocate(shard, kHeaderBytes + text.size());
+  uint32_t place = allocate(shard, kHeaderBytes + text.size(), use);
   char* header = const_cast<char*>(shard.header(place));
   uint32_t size = static_cast<uint32_t>(text.size());
   std::memcpy(header, &id, 4);
@@ -308,7 +311,8 @@ uint32_t findMade(const Shard& shard, const Slots& slots, size_t from,
 
 // With the shard's lock held: the number of the text's atom, made when it
 // is missing.
-uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text) {
+uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text,
+                    AtomUse use) {
   const Slots* slots = shard.slots.load(std::memory_order_relaxed);
   if (slots == nullptr || (shard.used + 1) * 4 > (slots->mask + 1) * 3) {
     grow(shard);
@@ -319,7 +323,7 @@ uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text) {
     uint32_t place = slot.place.load(std::memory_order_relaxed);
     if (place == 0) {
       ++shard.used;
-      return makeAtom(shard, text, hash, slot);
+      return makeAtom(shard, text, hash, slot, use);
     }
     if (slot.hash.load(std::memory_order_relaxed) != hash) continue;
     const char* header = shard.header(place - 1);
@@ -327,9 +331,10 @@ uint32_t findOrMake(Shard& shard, uint32_t hash, std::string_view text) {
   }
 }
 
-uint32_t makeLocked(Shard& shard, uint32_t hash, std::string_view text) {
+uint32_t makeLocked(Shard& shard, uint32_t hash, std::string_view text,
+                    AtomUse use) {
   std::lock_guard<ShardLock> lock(shard.mutex);
-  return findOrMake(shard, hash, text);
+  return findOrMake(shard, hash, text, use);
 }
 
 }  // namespace
@@ -342,11 +347,11 @@ uint32_t Atom::intern(std::string_view text) {
     uint32_t id = findMade(shard, *slots, hash & slots->mask, hash, text);
     if (id != 0) return id;
   }
-  return makeLocked(shard, hash, text);
+  return makeLocked(shard, hash, text, AtomUse::often);
 }
 
 void Atom::makeMany(std::span<const std::string_view> texts,
-                    std::span<Atom> atoms) {
+                    std::span<Atom> atoms, AtomUse use) {
   // Three steps a string, each some strings behind the one before, so that
   // what a step needs from memory was asked for while the strings between
   // were handled: the hash and a fetch of its slot; the first slot of the
@@ -383,7 +388,7 @@ void Atom::makeMany(std::span<const std::string_view> texts,
         if (step.header != nullptr)
           id = findMade(*step.shard, *step.slots,
                         (step.slot + 1) & step.slots->mask, step.hash, text);
-        atom.id_ = id != 0 ? id : makeLocked(*step.shard, step.hash, text);
+        atom.id_ = id != 0 ? id : makeLocked(*step.shard, step.hash, text, use);
       }
     }
     if (at >= kAhead && at - kAhead < count) {
@@ -398,7 +403,11 @@ void Atom::makeMany(std::span<const std::string_view> texts,
           if (slot.hash.load(std::memory_order_relaxed) != step.hash) continue;
           step.slot = i;
           step.header = step.shard->header(place - 1);
+          // Most strings' bytes end in the cache line after the one their
+          // header starts in: both are asked for, or the comparison waits
+          // for the second.
           __builtin_prefetch(step.header);
+          __builtin_prefetch(step.header + kHeaderBytes + texts[k].size() - 1);
           break;
         }
       }

@@ -29,6 +29,13 @@ namespace vetkar {
 
 class Atom;
 
+// How a string made into an atom will be looked up: often (an id, named by
+// many relations) or seldom after it is made (a note, nearly always its
+// own). The bytes of each kind are kept apart, so that the often used ones
+// lie close together in memory and a run of lookups of them touches fewer
+// pages. The atoms are the same either way.
+enum class AtomUse { often, seldom };
+
 namespace atom_table {
 // Atom number n's bytes are found at blocks[n >> kBlockBits][n & kBlockMask]:
 // blocks are added as atoms are made and never move.
@@ -64,7 +71,7 @@ class Atom {
   // in the table are fetched from memory at once rather than one wait after
   // another, which is most of the time a lookup takes in a large table.
   static void makeMany(std::span<const std::string_view> texts,
-                       std::span<Atom> atoms);
+                       std::span<Atom> atoms, AtomUse use = AtomUse::often);
 
   // Hints for a pass over many atoms whose bytes are in no cache: asking
   // for those of the atoms some way ahead lets their memory arrive while the

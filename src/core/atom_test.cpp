@@ -223,9 +223,9 @@ TEST(Atom, ThreadsMakingAtomsAtOnceAgree) {
   for (uint32_t index : indices) EXPECT_LT(index, Atom::count());
 }
 
-// makeMany must give what one Atom at a time gives: for strings made before,
-// for strings it makes itself (twice in one call too), for the empty string
-// and for a string that shares its hash with another.
+// makeMany must give what one Atom at a time gives, for either use: for
+// strings made before, for strings it makes itself (twice in one call too),
+// for the empty string and for a string that shares its hash with another.
 TEST(Atom, MakingManyAtOnceAgreesWithOneAtATime) {
   // Two strings of one 32-bit hash: among this many, one pair is as good
   // as certain, and the strings are the same in every run.
@@ -242,39 +242,44 @@ TEST(Atom, MakingManyAtOnceAgreesWithOneAtATime) {
   ASSERT_FALSE(first.empty());
   ASSERT_EQ(Atom(first).hash(), Atom(second).hash());
 
-  Atom before = "many-made-before";
-  const std::vector<std::string> texts = {"many-made-before",
-                                          "many-new-1",
-                                          "",
-                                          "many-new-1",
-                                          second,
-                                          first,
-                                          "many-new-2",
-                                          "many-made-before",
-                                          std::string("n\0ul", 4),
-                                          second,
-                                          ""};
-  // Longer than one group of lookups, and not a multiple of it.
-  std::vector<std::string> all;
-  for (int round = 0; round < 5; ++round)
-    for (const std::string& text : texts) all.push_back(text);
-  for (int i = 0; i < 40; ++i)
-    all.push_back("many-run-" + std::to_string(i % 23));
-  std::vector<std::string_view> views(all.begin(), all.end());
-  std::vector<Atom> atoms(views.size(), Atom("placeholder"));
-  Atom::makeMany(views, atoms);
-  for (size_t i = 0; i < all.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(atoms[i].view(), all[i]);
-    EXPECT_EQ(atoms[i].index(), Atom(all[i]).index());
-    EXPECT_EQ(atoms[i].empty(), all[i].empty());
+  for (AtomUse use : {AtomUse::often, AtomUse::seldom}) {
+    // New strings of its own for each use.
+    std::string tag = use == AtomUse::often ? "often" : "seldom";
+    SCOPED_TRACE(tag);
+    Atom before = "many-made-before-" + tag;
+    const std::vector<std::string> texts = {"many-made-before-" + tag,
+                                            "many-new-1-" + tag,
+                                            "",
+                                            "many-new-1-" + tag,
+                                            second,
+                                            first,
+                                            "many-new-2-" + tag,
+                                            "many-made-before-" + tag,
+                                            std::string("n\0ul", 4) + tag,
+                                            second,
+                                            ""};
+    // Longer than one group of lookups, and not a multiple of it.
+    std::vector<std::string> all;
+    for (int round = 0; round < 5; ++round)
+      for (const std::string& text : texts) all.push_back(text);
+    for (int i = 0; i < 40; ++i)
+      all.push_back("many-run-" + tag + std::to_string(i % 23));
+    std::vector<std::string_view> views(all.begin(), all.end());
+    std::vector<Atom> atoms(views.size(), Atom("placeholder"));
+    Atom::makeMany(views, atoms, use);
+    for (size_t i = 0; i < all.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(atoms[i].view(), all[i]);
+      EXPECT_EQ(atoms[i].index(), Atom(all[i]).index());
+      EXPECT_EQ(atoms[i].empty(), all[i].empty());
+    }
+    EXPECT_EQ(atoms[0].index(), before.index());
+    EXPECT_NE(Atom(first).index(), Atom(second).index());
   }
-  EXPECT_EQ(atoms[0].index(), before.index());
-  EXPECT_NE(Atom(first).index(), Atom(second).index());
 }
 
-// Threads making the same strings in batches and one at a time, each in its
-// own order, must agree on one atom per string.
+// Threads making the same strings in batches of either use and one at a
+// time, each in its own order, must agree on one atom per string.
 TEST(Atom, ThreadsMakingManyAtOnceAgreeWithEachOther) {
   constexpr int kThreads = 12, kShared = 30000;
   std::vector<std::vector<Atom>> made(kThreads);
@@ -299,7 +304,8 @@ TEST(Atom, ThreadsMakingManyAtOnceAgreeWithEachOther) {
         for (size_t from = 0; from < views.size(); from += step) {
           size_t count = std::min(step, views.size() - from);
           Atom::makeMany(std::span(views).subspan(from, count),
-                         std::span(atoms).subspan(from, count));
+                         std::span(atoms).subspan(from, count),
+                         t % 3 == 1 ? AtomUse::often : AtomUse::seldom);
         }
       }
       for (size_t k = 0; k < texts.size(); ++k) made[t][which[k]] = atoms[k];

@@ -310,7 +310,9 @@ class RelationBatch {
     want(columns.object, at, &Relation::object);
     if (columns.hasNote) {
       if (!columns.noteHasTab) {
-        want(trim(columns.rest), at, &Relation::note);
+        notes_[noted_] = trim(columns.rest);
+        notedAt_[noted_] = at;
+        ++noted_;
       } else {
         // The pieces from the fourth on, joined with spaces: a tab inside a
         // hand-written note reads back as a space.
@@ -328,6 +330,13 @@ class RelationBatch {
                    atoms);
     for (size_t k = 0; k < wanted_; ++k)
       relations_[targets_[k].relation].*targets_[k].field = atoms[k];
+    // Apart from the ids: nearly every note is its own.
+    std::span<Atom> noteAtoms(atoms_.data(), noted_);
+    Atom::makeMany(std::span<const std::string_view>(notes_.data(), noted_),
+                   noteAtoms, AtomUse::seldom);
+    for (size_t k = 0; k < noted_; ++k)
+      relations_[notedAt_[k]].note = noteAtoms[k];
+    noted_ = 0;
     for (size_t at = batchStart_; at < relations_.size(); ++at)
       if (sameSubject_[at - batchStart_])
         relations_[at].subject = relations_[at - 1].subject;
@@ -341,10 +350,11 @@ class RelationBatch {
 
  private:
   // Enough that the steps of makeMany, which start and end some strings
-  // apart, mostly overlap.
-  static constexpr size_t kLines = 128;
-  // Up to three strings a line: subject, object, note.
-  static constexpr size_t kTexts = 3 * kLines;
+  // apart, mostly overlap, for the notes too: a fifth of the lines or fewer
+  // have one.
+  static constexpr size_t kLines = 512;
+  // Up to two ids a line, subject and object, and a note.
+  static constexpr size_t kTexts = 2 * kLines;
   struct Target {
     size_t relation;
     Atom Relation::*field;
@@ -371,6 +381,9 @@ class RelationBatch {
   std::array<std::string_view, kTexts> texts_;
   std::array<Target, kTexts> targets_;
   std::array<Atom, kTexts> atoms_;
+  size_t noted_ = 0;
+  std::array<std::string_view, kLines> notes_;
+  std::array<size_t, kLines> notedAt_;
   std::array<bool, kLines> sameSubject_{};
 };
 
