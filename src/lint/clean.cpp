@@ -534,8 +534,9 @@ void dropUnreferencedTombstones(Store& store, Tombstones& tombstones,
 }
 
 // What the passes did to the list as loaded, before the removed relations
-// leave it: they are gone, and so is each kept one whose note grew, which
-// is put back as it now is.
+// leave it: they are gone, and each kept one whose note grew stays in its
+// place with its triple. Nothing is put in, so the save copies all but the
+// lines of those.
 RelationsChange cleanChange(const std::vector<Relation>& relations,
                             const std::vector<uint8_t>& removed,
                             std::vector<uint32_t> notedOnto) {
@@ -550,8 +551,7 @@ RelationsChange cleanChange(const std::vector<Relation>& relations,
     if (removed[i]) {
       change.gone.push_back(i);
     } else if (grew) {
-      change.gone.push_back(i);
-      change.added.push_back(relations[i]);
+      change.renoted.push_back(i);
     }
   }
   return change;

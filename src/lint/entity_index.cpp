@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/short_bytes.h"
 
@@ -45,11 +44,9 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   // Reading every entity once, in the order the map keeps them, and
   // interning its id, is shared out; the table by atom is then filled from
   // the atoms alone.
-  std::vector<Atom>& ids = ids_;
+  std::vector<Atom> ids;
   ids.resize(entities_.size());
-  tombstone_.resize(entities_.size());
-  types_.resize(entities_.size());
-  idStarts_.resize(entities_.size());
+  facts_.resize(entities_.size());
   // Ids are looked up in batches, whose places in the atom table are
   // fetched together.
   forEachPiece(pool, entities_.size(), kEndsPiece,
@@ -69,10 +66,9 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
                      __builtin_prefetch(entities_[i + kAhead]->id.data());
                    const Entity& entity = *entities_[i];
                    texts[i - first] = entity.id;
-                   types_[i] = entity.type;
-                   tombstone_[i] = vetkar::isTombstone(entity);
-                   idStarts_[i] = {bigEndianWord(entity.id, 0),
-                                   bigEndianWord(entity.id, 8)};
+                   facts_[i] = {bigEndianWord(entity.id, 0),
+                                bigEndianWord(entity.id, 8), entity.type,
+                                vetkar::isTombstone(entity)};
                  }
                  Atom::makeMany(
                      texts, std::span<Atom>(ids).subspan(first, last - first));
@@ -83,29 +79,6 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   // The map holds each id once.
   for (uint32_t position = 0; position < ids.size(); ++position)
     byAtom_[ids[position].index()] = position;
-}
-
-void EntityIndex::leaveOut(const std::vector<uint8_t>& removed) {
-  uint32_t next = 0;
-  for (uint32_t position = 0; position < entities_.size(); ++position) {
-    uint32_t& found = byAtom_[ids_[position].index()];
-    if (removed[position]) {
-      found = kNone;
-      continue;
-    }
-    found = next;
-    entities_[next] = entities_[position];
-    tombstone_[next] = tombstone_[position];
-    types_[next] = types_[position];
-    idStarts_[next] = idStarts_[position];
-    ids_[next] = ids_[position];
-    ++next;
-  }
-  entities_.resize(next);
-  tombstone_.resize(next);
-  types_.resize(next);
-  idStarts_.resize(next);
-  ids_.resize(next);
 }
 
 RelationEnds findEnds(const EntityIndex& index,
@@ -122,25 +95,6 @@ RelationEnds findEnds(const EntityIndex& index,
                  }
                });
   return ends;
-}
-
-size_t numberEveryId(const EntityIndex& index,
-                     const std::vector<Relation>& relations,
-                     RelationEnds& ends) {
-  // Ids without an entity are errors that lint reports, so they are few.
-  std::unordered_map<Atom, uint32_t> others;
-  auto number = [&](Atom id) {
-    return others
-        .try_emplace(id, static_cast<uint32_t>(index.size() + others.size()))
-        .first->second;
-  };
-  for (size_t i = 0; i < relations.size(); ++i) {
-    if (ends.subject[i] == EntityIndex::kNone)
-      ends.subject[i] = number(relations[i].subject);
-    if (ends.object[i] == EntityIndex::kNone)
-      ends.object[i] = number(relations[i].object);
-  }
-  return index.size() + others.size();
 }
 
 }  // namespace vetkar

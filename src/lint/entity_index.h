@@ -16,7 +16,7 @@
 namespace vetkar {
 
 // The entities of a map by position (the map's order), found by id, with
-// what the passes ask of every relation's ends kept beside them in arrays,
+// what the passes ask of every relation's ends kept beside them in an array,
 // so that a million relations read a few bytes each instead of an entity
 // scattered through memory. The map must outlive the index unchanged.
 class EntityIndex {
@@ -35,37 +35,44 @@ class EntityIndex {
     return id.index() < byAtom_.size() ? byAtom_[id.index()] : kNone;
   }
 
-  // Leaves out the entities marked by position, as they are once erased
-  // from the map: the index is then the one the map would give anew, with
-  // no entity read again.
-  void leaveOut(const std::vector<uint8_t>& removed);
-
   bool isTombstone(uint32_t position) const {
-    return tombstone_[position] != 0;
+    return facts_[position].tombstone != 0;
   }
-  Atom type(uint32_t position) const { return types_[position]; }
+  Atom type(uint32_t position) const { return facts_[position].type; }
   // How the ids of two entities compare by their first sixteen bytes: -1
   // or 1 as compareBytes would order the whole ids, 0 when those bytes
   // alone cannot tell. Sixteen bytes kept for each entity spare the
   // comparison a visit to each id's bytes, scattered through memory.
   int compareIdStarts(uint32_t a, uint32_t b) const {
-    const IdStart &x = idStarts_[a], &y = idStarts_[b];
+    const Facts &x = facts_[a], &y = facts_[b];
     if (x.high != y.high) return x.high < y.high ? -1 : 1;
     if (x.low != y.low) return x.low < y.low ? -1 : 1;
     return 0;
   }
 
+  // Hints for a pass over many relations, whose ends lie anywhere among a
+  // million entities: asked for some relations ahead, first an id's place
+  // in the table by atom, then, once it has arrived, its entity's facts,
+  // are at hand when their turn comes. The answers are the same without.
+  void prefetchFind(Atom id) const {
+    if (id.index() < byAtom_.size()) __builtin_prefetch(&byAtom_[id.index()]);
+  }
+  void prefetchFacts(uint32_t position) const {
+    if (position != kNone) __builtin_prefetch(&facts_[position]);
+  }
+
  private:
   std::vector<const Entity*> entities_;
-  std::vector<uint8_t> tombstone_;
-  std::vector<Atom> types_;
-  std::vector<Atom> ids_;
-  // An id's first sixteen bytes, big-endian, zeros past its end: zeros sort
-  // below every byte, as a shorter id sorts before a longer one it begins.
-  struct IdStart {
+  // What the passes ask of an end, side by side in one line of the cache:
+  // the id's first sixteen bytes, big-endian, zeros past its end (zeros
+  // sort below every byte, as a shorter id sorts before a longer one it
+  // begins), the type and the tombstone mark.
+  struct alignas(32) Facts {
     uint64_t high, low;
+    Atom type;
+    uint8_t tombstone;
   };
-  std::vector<IdStart> idStarts_;
+  std::vector<Facts> facts_;
   // Positions by Atom::index(): only looked up, never walked, so no order
   // comes from an atom's number.
   std::vector<uint32_t> byAtom_;
@@ -79,12 +86,5 @@ struct RelationEnds {
 
 RelationEnds findEnds(const EntityIndex& index,
                       const std::vector<Relation>& relations, WorkerPool& pool);
-
-// Gives every id that no entity has a number of its own, from index.size()
-// on in the order first met (subject before object), in place of kNone.
-// Afterwards equal numbers mean equal ids. Returns how many numbers there are.
-size_t numberEveryId(const EntityIndex& index,
-                     const std::vector<Relation>& relations,
-                     RelationEnds& ends);
 
 }  // namespace vetkar

@@ -68,48 +68,6 @@ TEST(EntityIndex, NumbersEntitiesInMapOrderAcrossHolesAndPieces) {
   }
 }
 
-// Leaving entities out of an index must give the index a fresh build of
-// the map gives once they are erased: every position, id, type and
-// tombstone mark, and no position for an id that went.
-TEST(EntityIndex, LeavingOutIsBuildingAnewAfterTheErase) {
-  const std::vector<std::string> ids = {"b", "a", "t", "c", "u", "d"};
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> removed;  // by position in `ids`
-  } cases[] = {
-      {"none", {0, 0, 0, 0, 0, 0}},     {"the first", {1, 0, 0, 0, 0, 0}},
-      {"the last", {0, 0, 0, 0, 0, 1}}, {"between others", {0, 0, 1, 0, 1, 0}},
-      {"all", {1, 1, 1, 1, 1, 1}},
-  };
-  WorkerPool pool(2);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EntityMap map;
-    for (const std::string& id : ids) {
-      map.put(testing::testEntity(id, id < "c" ? "concept" : "tool",
-                                  id == "t" || id == "d" ? "a" : ""));
-    }
-    EntityIndex index(map, pool);
-    for (size_t i = 0; i < ids.size(); ++i)
-      if (c.removed[i]) map.erase(ids[i]);
-    index.leaveOut(c.removed);
-    EntityIndex fresh(map, pool);
-    ASSERT_EQ(index.size(), fresh.size());
-    for (uint32_t position = 0; position < fresh.size(); ++position) {
-      EXPECT_EQ(&index[position], &fresh[position]) << position;
-      EXPECT_EQ(index.type(position), fresh.type(position)) << position;
-      EXPECT_EQ(index.isTombstone(position), fresh.isTombstone(position))
-          << position;
-      for (uint32_t other = 0; other < fresh.size(); ++other)
-        EXPECT_EQ(index.compareIdStarts(position, other),
-                  fresh.compareIdStarts(position, other))
-            << position << " / " << other;
-    }
-    for (const std::string& id : ids)
-      EXPECT_EQ(index.find(id), fresh.find(id)) << id;
-  }
-}
-
 // The starts of ids must never order two ids against their bytes, and must
 // tell every pair apart whose first sixteen bytes differ: a prefix, a
 // dash (below the dot of a file name), a byte above 127, and ids that part

@@ -26,6 +26,10 @@ namespace {
 // Relations handed to one task of the report at a time.
 constexpr size_t kReportPiece = 8192;
 
+// How many relations ahead of the one in hand the report asks for the
+// memory of its ends.
+constexpr size_t kAhead = 8;
+
 // For each relation, whether an identical triple comes before it in the
 // list. A list in sorted order (as every save leaves it) has its identical
 // triples side by side, which the pieces see at once; any other list is
@@ -203,7 +207,27 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
             if (verb.name == name) return lastKnown = &verb;
           return nullptr;
         };
+        auto endsOf = [&](size_t i) {
+          const Relation& r = relations[i];
+          return std::pair<uint32_t, uint32_t>(
+              haveEnds ? ends.subject[i] : index.find(r.subject),
+              haveEnds ? ends.object[i] : index.find(r.object));
+        };
+        auto prefetchMark = [&](uint32_t position) {
+          if (position == EntityIndex::kNone) return;
+          index.prefetchFacts(position);
+          __builtin_prefetch(referenced.data() + position);
+        };
         for (size_t i = first; i < last; ++i) {
+          if (!haveEnds && i + 2 * kAhead < last) {
+            index.prefetchFind(relations[i + 2 * kAhead].subject);
+            index.prefetchFind(relations[i + 2 * kAhead].object);
+          }
+          if (i + kAhead < last) {
+            const auto [subject, object] = endsOf(i + kAhead);
+            prefetchMark(subject);
+            prefetchMark(object);
+          }
           const Relation& r = relations[i];
           for (size_t k = 0; k < acyclic.size(); ++k)
             if (r.verb == acyclic[k])
@@ -215,10 +239,10 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
             error("relation uses inverse verb name (store canonical '" +
                   verb->match.verb->name + "'): " + relationText(r));
           }
-          const uint32_t subject =
-                             haveEnds ? ends.subject[i] : index.find(r.subject),
-                         object =
-                             haveEnds ? ends.object[i] : index.find(r.object);
+          // Plain variables, not a structured binding: the lambdas below
+          // capture them, which not every compiler takes of a binding.
+          const std::pair<uint32_t, uint32_t> found = endsOf(i);
+          const uint32_t subject = found.first, object = found.second;
           markReferenced(subject);
           markReferenced(object);
           auto checkEnd = [&](Atom id, uint32_t position) {

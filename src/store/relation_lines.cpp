@@ -87,6 +87,11 @@ std::vector<Job> jobsOf(const std::vector<LineSource>& sources) {
   std::vector<Job> jobs;
   for (size_t k = 0; k < sources.size(); ++k) {
     const LineSource& source = sources[k];
+    if (source.holes()) {
+      // A stretch of a few hundred kilobytes, read whole to find its lines.
+      jobs.push_back(source);
+      continue;
+    }
     if (!source.copied) {
       for (size_t first = source.first; first < source.last; first += kPiece)
         jobs.push_back({false, first, std::min(first + kPiece, source.last)});
@@ -94,7 +99,7 @@ std::vector<Job> jobsOf(const std::vector<LineSource>& sources) {
     }
     uint64_t end = source.end;
     while (k + 1 < sources.size() && sources[k + 1].copied &&
-           sources[k + 1].start == end)
+           !sources[k + 1].holes() && sources[k + 1].start == end)
       end = sources[++k].end;
     for (uint64_t start = source.start; start < end; start += kCopiedBytes) {
       Job job;
@@ -107,18 +112,66 @@ std::vector<Job> jobsOf(const std::vector<LineSource>& sources) {
   return jobs;
 }
 
+void readCopied(const platform::RandomAccessFile* saved, const Job& job,
+                std::string& into) {
+  size_t length = static_cast<size_t>(job.end - job.start);
+  into.resize(length);
+  if (saved->readAt(job.start, into.data(), length) != length)
+    throw IoError(saved->path() + ": changed while it was being replaced");
+}
+
+// The copied lines of a stretch with holes: the runs between them copied,
+// the lines left out skipped, the others formatted from their relations.
+void appendWithHoles(const std::vector<Relation>& relations,
+                     const platform::RandomAccessFile* saved, const Job& job,
+                     std::string& block) {
+  thread_local std::string bytes;
+  readCopied(saved, job, bytes);
+  const char* at = bytes.data();
+  const char* const end = bytes.data() + bytes.size();
+  size_t line = 0, relation = job.first;
+  auto changed = [&] {
+    return IoError(saved->path() + ": changed while it was being replaced");
+  };
+  auto lineEnd = [&](const char* from) {
+    const void* feed = std::memchr(from, '\n', static_cast<size_t>(end - from));
+    if (feed == nullptr) throw changed();
+    return static_cast<const char*>(feed) + 1;
+  };
+  auto left = job.leftOut.begin();
+  auto formatted = job.formatted.begin();
+  while (left != job.leftOut.end() || formatted != job.formatted.end()) {
+    const bool leave = formatted == job.formatted.end() ||
+                       (left != job.leftOut.end() && *left < *formatted);
+    const size_t hole = leave ? *left++ : *formatted++;
+    const size_t runStart = line;
+    const char* run = at;
+    for (; line < hole; ++line) at = lineEnd(at);
+    block.append(run, at);
+    relation += hole - runStart;
+    at = lineEnd(at);
+    ++line;
+    if (!leave) {
+      appendLines(relations, relation, relation + 1, block);
+      ++relation;
+    }
+  }
+  block.append(at, end);
+}
+
 void appendJob(const std::vector<Relation>& relations,
                const platform::RandomAccessFile* saved, const Job& job,
                std::string& block) {
   block.clear();
+  if (job.holes()) {
+    appendWithHoles(relations, saved, job, block);
+    return;
+  }
   if (!job.copied) {
     appendLines(relations, job.first, job.last, block);
     return;
   }
-  size_t length = static_cast<size_t>(job.end - job.start);
-  block.resize(length);
-  if (saved->readAt(job.start, block.data(), length) != length)
-    throw IoError(saved->path() + ": changed while it was being replaced");
+  readCopied(saved, job, block);
 }
 
 // The blocks of several threads, handed on in order by one of them. Each

@@ -26,11 +26,15 @@ std::string formatRelations(const std::vector<Relation>& relations);
 
 // Where a stretch of the lines comes from: the relations [first, last)
 // formatted, or the bytes [start, end) of the file being replaced, which
-// hold those lines already.
+// hold those lines already. Copied bytes may have holes: the lines counted
+// from `start` (from 0, ascending) that are left out, and those whose
+// relation is formatted instead, as it now stands in their place.
 struct LineSource {
   bool copied = false;
   size_t first = 0, last = 0;
   uint64_t start = 0, end = 0;
+  std::vector<size_t> leftOut, formatted;
+  bool holes() const { return !leftOut.empty() || !formatted.empty(); }
 };
 
 // writeRelationLines for lines that come from `sources`, in order: copied

@@ -868,14 +868,19 @@ std::vector<LineSource> lineSources(const std::vector<Relation>& relations,
   auto byFirst = [](size_t position, const SavedStretch& stretch) {
     return position < stretch.first;
   };
-  for (size_t position : changed.gone) {
-    auto after =
-        std::upper_bound(stretches.begin(), stretches.end(), position, byFirst);
-    if (after == stretches.begin()) continue;
-    const SavedStretch& stretch = *std::prev(after);
-    if (position < stretch.first + stretch.count)
-      spoiled[static_cast<size_t>(std::prev(after) - stretches.begin())] = true;
-  }
+  auto spoil = [&](const std::vector<size_t>& positions) {
+    for (size_t position : positions) {
+      auto after = std::upper_bound(stretches.begin(), stretches.end(),
+                                    position, byFirst);
+      if (after == stretches.begin()) continue;
+      const SavedStretch& stretch = *std::prev(after);
+      if (position < stretch.first + stretch.count)
+        spoiled[static_cast<size_t>(std::prev(after) - stretches.begin())] =
+            true;
+    }
+  };
+  spoil(changed.gone);
+  spoil(changed.renoted);
   for (const Relation& relation : changed.added) {
     auto holder = std::partition_point(
         stretches.begin(), stretches.end(), [&](const SavedStretch& stretch) {
@@ -889,9 +894,53 @@ std::vector<LineSource> lineSources(const std::vector<Relation>& relations,
   // its first and last stand `count` apart nothing came in between them.
   std::vector<LineSource> sources;
   size_t next = 0;
+  // With nothing put in, every kept relation stands where it was loaded,
+  // moved up by the gone ones before it, so a spoiled stretch's kept lines
+  // are found by counting. Its first or last line, when kept, shows the
+  // count is right.
+  auto withHoles = [&](const SavedStretch& stretch, LineSource& copy) {
+    auto linesOf = [&](const std::vector<size_t>& positions,
+                       std::vector<size_t>& lines) {
+      auto from =
+          std::lower_bound(positions.begin(), positions.end(), stretch.first);
+      for (; from != positions.end() && *from < stretch.first + stretch.count;
+           ++from)
+        lines.push_back(*from - stretch.first);
+      return static_cast<size_t>(
+          std::lower_bound(positions.begin(), positions.end(), stretch.first) -
+          positions.begin());
+    };
+    const size_t goneBefore = linesOf(changed.gone, copy.leftOut);
+    linesOf(changed.renoted, copy.formatted);
+    const size_t kept = stretch.count - copy.leftOut.size();
+    const bool firstKept = copy.leftOut.empty() || copy.leftOut.front() != 0;
+    const bool lastKept =
+        copy.leftOut.empty() || copy.leftOut.back() != stretch.count - 1;
+    const size_t at = stretch.first - goneBefore;
+    if (kept == 0 || (!firstKept && !lastKept) || at < next ||
+        kept > relations.size() - at)
+      return false;
+    if (firstKept && !sameTriple(relations[at], stretch.firstRelation))
+      return false;
+    if (lastKept && !sameTriple(relations[at + kept - 1], stretch.lastRelation))
+      return false;
+    copy.copied = true;
+    copy.first = at;
+    copy.last = at + kept;
+    copy.start = stretch.start;
+    copy.end = stretch.end;
+    return true;
+  };
   for (size_t k = 0; k < stretches.size(); ++k) {
-    if (spoiled[k]) continue;
     const SavedStretch& stretch = stretches[k];
+    if (spoiled[k]) {
+      LineSource copy;
+      if (!changed.added.empty() || !withHoles(stretch, copy)) continue;
+      if (next < copy.first) sources.push_back({false, next, copy.first});
+      next = copy.last;
+      sources.push_back(std::move(copy));
+      continue;
+    }
     const Relation& first = stretch.firstRelation;
     size_t at =
         triplePosition(relations, first.subject, first.verb, first.object);

@@ -155,6 +155,9 @@ enum class RelationsOrder { unknown, saved };
 struct RelationsChange {
   std::vector<size_t> gone;
   std::vector<Relation> added;
+  // The positions, ascending, of relations that kept their places and
+  // their triples, and only took another note: none of them is gone.
+  std::vector<size_t> renoted;
 };
 
 // Normalizes the Store's relations and writes relations.tsv atomically.
@@ -188,7 +191,9 @@ void writeRelationsSave(const std::vector<Relation>& relations,
 
 // Where the lines of `relations` (in saved order) come from: the stretches
 // of `saved` whose relations are all still there, untouched by `changed`
-// and nothing put in between them, are copied; the rest is formatted.
+// and nothing put in between them, are copied; the rest is formatted. When
+// nothing was put in, a stretch that lost relations or whose notes changed
+// is copied too, but for those lines.
 std::vector<LineSource> lineSources(const std::vector<Relation>& relations,
                                     const SavedLines& saved,
                                     const RelationsChange& changed);

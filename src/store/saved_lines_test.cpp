@@ -53,6 +53,7 @@ struct Edit {
   const char* name;
   std::vector<size_t> gone;     // positions in the loaded list
   std::vector<Relation> added;  // put in, or what the gone became
+  std::vector<size_t> renoted;  // positions whose note changes in place
 };
 
 class SavedLinesSave : public testing::DataDirTest {
@@ -66,12 +67,16 @@ class SavedLinesSave : public testing::DataDirTest {
     Store store = loadStore(dir(), LoadSettings{threads, pieceBytes});
     EXPECT_TRUE(store.malformedLines.empty());
     std::vector<Relation> kept;
-    for (size_t i = 0; i < store.relations.size(); ++i)
-      if (!std::binary_search(edit.gone.begin(), edit.gone.end(), i))
-        kept.push_back(store.relations[i]);
+    for (size_t i = 0; i < store.relations.size(); ++i) {
+      if (std::binary_search(edit.gone.begin(), edit.gone.end(), i)) continue;
+      kept.push_back(store.relations[i]);
+      // A note taken away, one put on, one made longer.
+      if (std::binary_search(edit.renoted.begin(), edit.renoted.end(), i))
+        kept.back().note = i % 3 == 0 ? Atom() : Atom(kept.back().note + "+");
+    }
     kept.insert(kept.end(), edit.added.begin(), edit.added.end());
     store.relations = normalizeRelations(kept);
-    RelationsChange change{edit.gone, edit.added};
+    RelationsChange change{edit.gone, edit.added, edit.renoted};
     size_t copied = 0;
     for (const LineSource& source :
          lineSources(store.relations, store.savedLines, change))
@@ -107,6 +112,8 @@ TEST_F(SavedLinesSave, WritesWhatFormattingWritesWhateverTheFileHeld) {
        {},
        {{"m-node", "uses", "object-1", "taken"}}},
       {"moved", {5, 40}, {newcomer, between}},
+      {"notes changed in place", {}, {}, {0, 1, 2, 122, 259}},
+      {"notes changed beside removed ones", {1, 2, 50}, {}, {0, 3, 49, 258}},
   };
   struct File {
     const char* name;
@@ -146,7 +153,8 @@ TEST_F(SavedLinesSave, WritesWhatFormattingWritesWhateverTheFileHeld) {
 
 // Stretches a change spoils are formatted, the others copied: a removed or
 // rewritten relation spoils its own, a relation put in the one whose range
-// holds its triple.
+// holds its triple. With nothing put in, a spoiled stretch is copied with
+// holes: its removed lines left out, those with another note formatted.
 TEST_F(SavedLinesSave, CopiesOnlyWhatTheChangeLeftAlone) {
   writeSettled("relations.tsv", savedText());
   Store store = loadStore(dir(), LoadSettings{1, 97});
@@ -155,42 +163,94 @@ TEST_F(SavedLinesSave, CopiesOnlyWhatTheChangeLeftAlone) {
   const SavedStretch& third = stretches[2];
   Relation inside = third.firstRelation;
   inside.object = std::string(third.firstRelation.object.view()) + "5";
+  ASSERT_GE(third.count, 3u);
+  const size_t lastLine = third.count - 1;
   struct Case {
     const char* name;
     RelationsChange change;
     size_t spoiled;  // stretch, or npos for none
+    // The spoiled stretch's holes when it is copied with them; none when it
+    // is formatted.
+    std::vector<size_t> leftOut, formatted;
   };
   constexpr size_t none = std::string::npos;
   const Case cases[] = {
-      {"nothing", {}, none},
-      {"the first of a stretch gone", {{third.first}, {}}, 2},
-      {"the last of a stretch gone", {{third.first + third.count - 1}, {}}, 2},
-      {"put in within a stretch", {{}, {inside}}, 2},
-      {"a twin of a stretch's first put in", {{}, {third.firstRelation}}, 2},
+      {"nothing", {}, none, {}, {}},
+      {"the first of a stretch gone", {{third.first}, {}}, 2, {0}, {}},
+      {"the last of a stretch gone",
+       {{third.first + lastLine}, {}},
+       2,
+       {lastLine},
+       {}},
+      {"a note changed within a stretch",
+       {{}, {}, {third.first + 1}},
+       2,
+       {},
+       {1}},
+      {"the first gone and the last renoted",
+       {{third.first}, {}, {third.first + lastLine}},
+       2,
+       {0},
+       {lastLine}},
+      {"the first and the last of a stretch gone",
+       {{third.first, third.first + lastLine}, {}},
+       2,
+       {},
+       {}},
+      {"put in within a stretch", {{}, {inside}}, 2, {}, {}},
+      {"a twin of a stretch's first put in",
+       {{}, {third.firstRelation}},
+       2,
+       {},
+       {}},
+      {"one gone and one put in", {{third.first + 1}, {inside}}, 2, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Relation> relations;
-    for (size_t i = 0; i < store.relations.size(); ++i)
-      if (std::find(c.change.gone.begin(), c.change.gone.end(), i) ==
+    for (size_t i = 0; i < store.relations.size(); ++i) {
+      if (std::find(c.change.gone.begin(), c.change.gone.end(), i) !=
           c.change.gone.end())
-        relations.push_back(store.relations[i]);
+        continue;
+      relations.push_back(store.relations[i]);
+      if (std::find(c.change.renoted.begin(), c.change.renoted.end(), i) !=
+          c.change.renoted.end())
+        relations.back().note = "another note";
+    }
     relations.insert(relations.end(), c.change.added.begin(),
                      c.change.added.end());
     relations = normalizeRelations(relations);
     std::vector<uint64_t> copiedStarts;
+    const LineSource* holed = nullptr;
     size_t covered = 0;
-    for (const LineSource& source :
-         lineSources(relations, store.savedLines, c.change)) {
+    std::vector<LineSource> sources =
+        lineSources(relations, store.savedLines, c.change);
+    for (const LineSource& source : sources) {
       EXPECT_EQ(source.first, covered);
       covered = source.last;
-      if (source.copied) copiedStarts.push_back(source.start);
+      if (source.holes()) {
+        EXPECT_TRUE(source.copied);
+        EXPECT_EQ(holed, nullptr);
+        holed = &source;
+      } else if (source.copied) {
+        copiedStarts.push_back(source.start);
+      }
     }
     EXPECT_EQ(covered, relations.size());
     std::vector<uint64_t> expected;
     for (size_t k = 0; k < stretches.size(); ++k)
       if (k != c.spoiled) expected.push_back(stretches[k].start);
     EXPECT_EQ(copiedStarts, expected);
+    if (c.leftOut.empty() && c.formatted.empty()) {
+      EXPECT_EQ(holed, nullptr);
+      continue;
+    }
+    ASSERT_NE(holed, nullptr);
+    EXPECT_EQ(holed->start, third.start);
+    EXPECT_EQ(holed->end, third.end);
+    EXPECT_EQ(holed->last - holed->first, third.count - c.leftOut.size());
+    EXPECT_EQ(holed->leftOut, c.leftOut);
+    EXPECT_EQ(holed->formatted, c.formatted);
   }
 }
 
