@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform_test_stream.h"
+
 #ifndef _WIN32
 #include <fcntl.h>     // AT_FDCWD
 #include <sys/stat.h>  // mkfifo, utimensat: a FIFO, an old access time
@@ -802,6 +804,20 @@ TEST(PlatformProcess, ChildEnvironmentAndSeparateErrors) {
   ChildResult joined = runProgram({VETKAR_TEST_CHILD, "0"}, currentDirectory());
   EXPECT_EQ(joined.output.substr(0, 8), "out\nerr\n");
   EXPECT_EQ(joined.errors, "");
+}
+
+// Standard output goes out in pieces: every byte of a long text arrives
+// once and in order, whatever its length against a piece's.
+TEST(PlatformProcess, StandardOutputArrivesWhole) {
+  constexpr size_t kPiece = size_t{1} << 18;
+  for (size_t bytes : {size_t{0}, size_t{1}, kPiece - 1, kPiece, kPiece + 1,
+                       3 * kPiece + 77}) {
+    ChildResult child = runProgram(
+        {VETKAR_TEST_CHILD, "stream", std::to_string(bytes)}, ChildOptions{});
+    EXPECT_EQ(child.status, 0) << bytes;
+    EXPECT_EQ(child.output.size(), bytes);
+    EXPECT_TRUE(child.output == streamTestText(bytes)) << bytes;
+  }
 }
 
 TEST(PlatformProcess, ExecutablePathNamesThisProgram) {

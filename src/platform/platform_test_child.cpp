@@ -7,6 +7,8 @@
 // `child env <name>` prints the variable's value in brackets, or "unset".
 // `child flood` writes a megabyte to standard error, then "out" to standard
 // output.
+// `child stream <bytes>` writes that many bytes of streamTestText in one
+// call to standard output.
 //
 // `child hold shared|exclusive <dir>` stands in for another vetkar process
 // in the transcripts: it takes the data directory's lock, prints "held" and
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_test_stream.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -62,6 +65,11 @@ int main(int argc, char** argv) {
     std::optional<std::string> value =
         platform::environmentVariable(arguments[1].c_str());
     platform::writeStandardOutput(value ? "[" + *value + "]\n" : "unset\n");
+    return 0;
+  }
+  if (arguments.size() == 2 && arguments[0] == "stream") {
+    platform::writeStandardOutput(
+        platform::streamTestText(std::stoul(arguments[1])));
     return 0;
   }
   if (arguments.size() == 1 && arguments[0] == "flood") {

@@ -90,9 +90,15 @@ void writeAll(int fd, std::string_view text, const std::string& path) {
   }
 }
 
+// A command's output can be tens of megabytes. Handed to a file in one
+// write, such a text cost a third of a second more than in pieces of this
+// size, as long as the search that made it.
+constexpr size_t kStreamPiece = size_t{1} << 18;
+
 void writeToStream(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
+    ssize_t written =
+        ::write(fd, text.data(), std::min(text.size(), kStreamPiece));
     if (written < 0) {
       if (errno == EINTR) continue;
       return;  // nowhere left to report it
