@@ -112,12 +112,16 @@ std::vector<Job> jobsOf(const std::vector<LineSource>& sources) {
   return jobs;
 }
 
+IoError changedMeanwhile(const platform::RandomAccessFile* saved) {
+  return IoError(saved->path() + ": changed while it was being replaced");
+}
+
 void readCopied(const platform::RandomAccessFile* saved, const Job& job,
                 std::string& into) {
   size_t length = static_cast<size_t>(job.end - job.start);
   into.resize(length);
   if (saved->readAt(job.start, into.data(), length) != length)
-    throw IoError(saved->path() + ": changed while it was being replaced");
+    throw changedMeanwhile(saved);
 }
 
 // The copied lines of a stretch with holes: the runs between them copied,
@@ -130,12 +134,9 @@ void appendWithHoles(const std::vector<Relation>& relations,
   const char* at = bytes.data();
   const char* const end = bytes.data() + bytes.size();
   size_t line = 0, relation = job.first;
-  auto changed = [&] {
-    return IoError(saved->path() + ": changed while it was being replaced");
-  };
   auto lineEnd = [&](const char* from) {
     const void* feed = std::memchr(from, '\n', static_cast<size_t>(end - from));
-    if (feed == nullptr) throw changed();
+    if (feed == nullptr) throw changedMeanwhile(saved);
     return static_cast<const char*>(feed) + 1;
   };
   auto left = job.leftOut.begin();

@@ -901,14 +901,13 @@ std::vector<LineSource> lineSources(const std::vector<Relation>& relations,
   auto withHoles = [&](const SavedStretch& stretch, LineSource& copy) {
     auto linesOf = [&](const std::vector<size_t>& positions,
                        std::vector<size_t>& lines) {
-      auto from =
+      const auto begin =
           std::lower_bound(positions.begin(), positions.end(), stretch.first);
-      for (; from != positions.end() && *from < stretch.first + stretch.count;
+      for (auto from = begin;
+           from != positions.end() && *from < stretch.first + stretch.count;
            ++from)
         lines.push_back(*from - stretch.first);
-      return static_cast<size_t>(
-          std::lower_bound(positions.begin(), positions.end(), stretch.first) -
-          positions.begin());
+      return static_cast<size_t>(begin - positions.begin());
     };
     const size_t goneBefore = linesOf(changed.gone, copy.leftOut);
     linesOf(changed.renoted, copy.formatted);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "cli/run.h"
 #include "core/error.h"
 #include "core/model.h"
@@ -136,18 +137,14 @@ bool loads(const std::string& dir) {
   }
 }
 
+// From the command table, so that a new writer needs no list kept here: a
+// row that takes the exclusive lock, or one that takes the lock itself
+// around what it touches (init).
 bool mayWrite(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return false;
-  const std::string& word = arguments[0];
-  if (word == "lint") {
-    for (const std::string& argument : arguments)
-      if (argument == "--clean") return true;
-    return false;
-  }
-  for (const char* writer : {"init", "new", "label", "alias", "unalias", "body",
-                             "link", "unlink", "rm", "merge"})
-    if (word == writer) return true;
-  return false;
+  const CommandRow* row = findCommand(arguments[0]);
+  return row != nullptr && (row->access == Access::dataDir ||
+                            needsExclusiveLock(*row, arguments));
 }
 
 const fs::path& workDirectory() {
