@@ -443,9 +443,9 @@ namespace {
 // symbolic link, a junction) is refused with a message that names `path`,
 // and any other reparse point is opened again the ordinary way, which reads
 // its data.
-HANDLE openNameForReading(const std::wstring& wide, const std::string& path) {
+HANDLE openNameForReading(const wchar_t* wide, const std::string& path) {
   HANDLE file = ::CreateFileW(
-      wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+      wide, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
       FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   FILE_ATTRIBUTE_TAG_INFO tag;
@@ -456,8 +456,8 @@ HANDLE openNameForReading(const std::wstring& wide, const std::string& path) {
   ::CloseHandle(file);
   if (IsReparseTagNameSurrogate(tag.ReparseTag))
     throw IoError(path + ": is a symbolic link");
-  return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return ::CreateFileW(wide, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 HANDLE openForReading(const std::string& path, FollowLinks follow) {
@@ -465,7 +465,7 @@ HANDLE openForReading(const std::string& path, FollowLinks follow) {
   if (follow == FollowLinks::yes)
     return ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  return openNameForReading(wide, path);
+  return openNameForReading(wide.c_str(), path);
 }
 
 // Raises unless `file`, opened from `path`, is a regular file; returns its
@@ -684,21 +684,35 @@ std::vector<DirEntry> DirectoryFiles::list() const {
 }
 
 void DirectoryFiles::readFile(std::string_view name, ReadBuffer& buffer) const {
-  // One wide path per thread, refilled for every file.
-  thread_local std::wstring wide;
-  wide.assign(handle_->prefix);
-  if (!name.empty()) {
-    int size = ::MultiByteToWideChar(CP_UTF8, 0, name.data(),
-                                     static_cast<int>(name.size()), nullptr, 0);
-    size_t at = wide.size();
-    wide.resize(at + static_cast<size_t>(size));
-    ::MultiByteToWideChar(CP_UTF8, 0, name.data(),
-                          static_cast<int>(name.size()), wide.data() + at,
-                          size);
+  // One wide path per thread, refilled for every file. Plain characters,
+  // not a std::wstring: the emulated thread storage of the Windows build
+  // can free a thread_local object's memory before its destructor runs as
+  // a thread ends, and a string's destructor then frees what another
+  // thread holds. The longest path Windows opens fits; a longer one is
+  // built apart and fails to open as it would anyway.
+  constexpr size_t kWidePath = 32768;
+  thread_local wchar_t wide[kWidePath];
+  const std::wstring& prefix = handle_->prefix;
+  std::wstring longer;
+  const wchar_t* whole = wide;
+  int size = name.empty() ? 0
+                          : ::MultiByteToWideChar(CP_UTF8, 0, name.data(),
+                                                  static_cast<int>(name.size()),
+                                                  nullptr, 0);
+  if (prefix.size() + static_cast<size_t>(size) < kWidePath) {
+    std::copy(prefix.begin(), prefix.end(), wide);
+    if (size > 0)
+      ::MultiByteToWideChar(CP_UTF8, 0, name.data(),
+                            static_cast<int>(name.size()), wide + prefix.size(),
+                            size);
+    wide[prefix.size() + static_cast<size_t>(size)] = L'\0';
+  } else {
+    longer = prefix + widen(name);
+    whole = longer.c_str();
   }
   // A link put there since the listing is refused, not followed; a file
   // kept in the cloud or deduplicated is read for its data.
-  platform::Handle file(openNameForReading(wide, joinPath(path_, name)));
+  platform::Handle file(openNameForReading(whole, joinPath(path_, name)));
   if (!file.valid()) {
     DWORD error = ::GetLastError();
     std::string path = joinPath(path_, name);

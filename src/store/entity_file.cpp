@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/error.h"
@@ -99,6 +100,10 @@ Field fieldOf(std::string_view key) {
 // each other out.
 Atom repeatedAtom(std::string_view text) {
   constexpr unsigned kSlotBits = 12;
+  // Nothing to destroy as a thread ends: the Windows build's emulated
+  // thread storage frees a thread_local object's memory before running its
+  // destructor.
+  static_assert(std::is_trivially_destructible_v<Atom>);
   thread_local Atom remembered[size_t{1} << kSlotBits];
   // A date or a type is read whole in one or two words.
   uint64_t hash = text.size();

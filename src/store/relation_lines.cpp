@@ -126,10 +126,13 @@ void readCopied(const platform::RandomAccessFile* saved, const Job& job,
 
 // The copied lines of a stretch with holes: the runs between them copied,
 // the lines left out skipped, the others formatted from their relations.
+// The stretch is read into `bytes`, a buffer kept by the caller, not by the
+// thread: the Windows build's emulated thread storage can free a
+// thread_local string's memory before the string's destructor runs as the
+// thread ends, and that destructor then freed memory another thread held.
 void appendWithHoles(const std::vector<Relation>& relations,
                      const platform::RandomAccessFile* saved, const Job& job,
-                     std::string& block) {
-  thread_local std::string bytes;
+                     std::string& block, std::string& bytes) {
   readCopied(saved, job, bytes);
   const char* at = bytes.data();
   const char* const end = bytes.data() + bytes.size();
@@ -160,12 +163,14 @@ void appendWithHoles(const std::vector<Relation>& relations,
   block.append(at, end);
 }
 
+// Appends the job's lines to `block`; `scratch` holds a copied stretch while
+// its holes are filled.
 void appendJob(const std::vector<Relation>& relations,
                const platform::RandomAccessFile* saved, const Job& job,
-               std::string& block) {
+               std::string& block, std::string& scratch) {
   block.clear();
   if (job.holes()) {
-    appendWithHoles(relations, saved, job, block);
+    appendWithHoles(relations, saved, job, block, scratch);
     return;
   }
   if (!job.copied) {
@@ -191,6 +196,7 @@ class Relay {
         jobs_(jobs),
         pieces_(jobs.size()),
         blocks_(window),
+        scratch_(window),
         done_(window, false) {}
 
   void handOn(const platform::AppendBytes& append) {
@@ -236,7 +242,7 @@ class Relay {
     size_t piece = claimed_++;
     size_t slot = piece % blocks_.size();
     lock.unlock();
-    appendJob(relations_, saved_, jobs_[piece], blocks_[slot]);
+    appendJob(relations_, saved_, jobs_[piece], blocks_[slot], scratch_[slot]);
     lock.lock();
     done_[slot] = true;
     changed_.notify_all();
@@ -254,7 +260,8 @@ class Relay {
   const std::vector<Job>& jobs_;
   const size_t pieces_;
   std::vector<std::string> blocks_;
-  std::vector<bool> done_;  // slot k holds a block not yet handed on
+  std::vector<std::string> scratch_;  // one for each slot, as its block is
+  std::vector<bool> done_;            // slot k holds a block not yet handed on
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t claimed_ = 0;  // pieces taken for formatting
@@ -282,9 +289,9 @@ void writeRelationLines(const std::vector<Relation>& relations,
   std::vector<Job> jobs = jobsOf(sources);
   threads = static_cast<unsigned>(std::min<size_t>(threads, jobs.size()));
   if (threads <= 1) {
-    std::string block;
+    std::string block, scratch;
     for (const Job& job : jobs) {
-      appendJob(relations, saved, job, block);
+      appendJob(relations, saved, job, block, scratch);
       append(block);
     }
     return;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -126,6 +128,73 @@ TEST(RelationLines, CopiedAndFormattedLinesComeInOrderOnAnyNumberOfThreads) {
   EXPECT_EQ(written, text);
   for (unsigned threads : {2u, 3u, 16u})
     EXPECT_EQ(blocksOn(threads), one) << threads << " threads";
+  std::filesystem::remove(path);
+}
+
+// Stretches with lines left out and notes changed, saved again and again on
+// threads that end after each save while other threads make and free
+// strings: each save holds what formatting the new list writes. The Windows
+// build once kept a copied stretch in a thread_local string, whose memory
+// the ending threads freed while other threads were using it.
+TEST(RelationLines, StretchesWithHolesSaveWholeOnThreadsThatEnd) {
+  std::vector<Relation> loaded = manyRelations(3000);
+  std::string text = formatRelations(loaded);
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("vetkar-relation-holes-" +
+       std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::ofstream(path, std::ios::binary) << text;
+  platform::RandomAccessFile saved(path.string());
+  // Every seventh relation gone, every fifth one kept with another note, in
+  // stretches of 100 loaded lines.
+  constexpr size_t kStretch = 100;
+  std::vector<Relation> now;
+  std::vector<LineSource> sources;
+  uint64_t start = 0;
+  for (size_t first = 0; first < loaded.size(); first += kStretch) {
+    LineSource source;
+    source.copied = true;
+    source.first = now.size();
+    source.start = start;
+    for (size_t i = first; i < std::min(first + kStretch, loaded.size()); ++i) {
+      start += formatRelations({loaded[i]}).size();
+      if (i % 7 == 3) {
+        source.leftOut.push_back(i - first);
+      } else {
+        now.push_back(loaded[i]);
+        if (i % 5 == 1) {
+          now.back().note = "renoted " + std::to_string(i);
+          source.formatted.push_back(i - first);
+        }
+      }
+    }
+    source.last = now.size();
+    source.end = start;
+    sources.push_back(source);
+  }
+  const std::string expected = formatRelations(now);
+  std::atomic<bool> stop{false};
+  auto churn = [&stop] {
+    std::vector<std::string> kept;
+    while (!stop.load()) {
+      kept.push_back("dangling id pad-00001 in: c uses pad-00001");
+      if (kept.size() > 4096) kept.clear();
+    }
+  };
+  std::thread first(churn), second(churn);
+  for (int round = 0; round < 200; ++round) {
+    std::string written;
+    writeRelationLines(
+        now, sources, &saved, [&](std::string_view block) { written += block; },
+        8);
+    if (written != expected) {
+      ADD_FAILURE() << "round " << round << " wrote other lines";
+      break;
+    }
+  }
+  stop = true;
+  first.join();
+  second.join();
   std::filesystem::remove(path);
 }
 
