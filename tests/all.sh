@@ -12,9 +12,11 @@ jobs=$(nproc)
 (cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error)
 
 # Tests and vetkar-mcp are asked for by name, so a build directory that the
-# Quick start configured without them still runs everything.
+# Quick start configured without them still runs everything. The test builds
+# compile their sources eight to a unit: on two cores compiling was most of
+# the run, and this halves it.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVETKAR_BUILD_TESTS=ON -DVETKAR_BUILD_MCP=ON
+  -DVETKAR_BUILD_TESTS=ON -DVETKAR_BUILD_MCP=ON -DCMAKE_UNITY_BUILD=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

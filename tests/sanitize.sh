@@ -12,6 +12,7 @@ export ASAN_OPTIONS=detect_leaks=1:exitcode=86:detect_stack_use_after_return=1:s
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVETKAR_SANITIZE=ON -DVETKAR_BUILD_TESTS=ON -DVETKAR_BUILD_MCP=ON >/dev/null
+  -DVETKAR_SANITIZE=ON -DVETKAR_BUILD_TESTS=ON -DVETKAR_BUILD_MCP=ON \
+  -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

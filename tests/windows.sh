@@ -44,7 +44,7 @@ export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-step configure cmake --preset windows >/dev/null
+step configure cmake --preset windows -DCMAKE_UNITY_BUILD=ON >/dev/null
 step build cmake --build --preset windows -j "$jobs"
 
 mkdir -p "$WINEPREFIX"

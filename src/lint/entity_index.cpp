@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kEndsPiece = 16384;
 
 // How many entities ahead of the one in hand its memory is asked for.
-constexpr size_t kAhead = 8;
+constexpr size_t kIdsAhead = 8;
 
 }  // namespace
 
@@ -57,13 +57,13 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
                    // asked for some way ahead, an entity, then its id's
                    // bytes once the entity has arrived, are at hand when
                    // their turn comes.
-                   if (i + 2 * kAhead < last) {
-                     const Entity* ahead = entities_[i + 2 * kAhead];
+                   if (i + 2 * kIdsAhead < last) {
+                     const Entity* ahead = entities_[i + 2 * kIdsAhead];
                      __builtin_prefetch(&ahead->id);
                      __builtin_prefetch(&ahead->redirect);
                    }
-                   if (i + kAhead < last)
-                     __builtin_prefetch(entities_[i + kAhead]->id.data());
+                   if (i + kIdsAhead < last)
+                     __builtin_prefetch(entities_[i + kIdsAhead]->id.data());
                    const Entity& entity = *entities_[i];
                    texts[i - first] = entity.id;
                    facts_[i] = {bigEndianWord(entity.id, 0),

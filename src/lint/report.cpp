@@ -28,7 +28,7 @@ constexpr size_t kReportPiece = 8192;
 
 // How many relations ahead of the one in hand the report asks for the
 // memory of its ends.
-constexpr size_t kAhead = 8;
+constexpr size_t kReportAhead = 8;
 
 // For each relation, whether an identical triple comes before it in the
 // list. A list in sorted order (as every save leaves it) has its identical
@@ -219,12 +219,12 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
           __builtin_prefetch(referenced.data() + position);
         };
         for (size_t i = first; i < last; ++i) {
-          if (!haveEnds && i + 2 * kAhead < last) {
-            index.prefetchFind(relations[i + 2 * kAhead].subject);
-            index.prefetchFind(relations[i + 2 * kAhead].object);
+          if (!haveEnds && i + 2 * kReportAhead < last) {
+            index.prefetchFind(relations[i + 2 * kReportAhead].subject);
+            index.prefetchFind(relations[i + 2 * kReportAhead].object);
           }
-          if (i + kAhead < last) {
-            const auto [subject, object] = endsOf(i + kAhead);
+          if (i + kReportAhead < last) {
+            const auto [subject, object] = endsOf(i + kReportAhead);
             prefetchMark(subject);
             prefetchMark(object);
           }

@@ -16,7 +16,7 @@ namespace vetkar {
 
 namespace {
 
-constexpr size_t kRelationsPerRun = 16384;
+constexpr size_t kRelPiece = 16384;
 
 // The entity's relations among relations[begin, end), as read from its side,
 // in stored order.
@@ -66,8 +66,8 @@ RelationsOf relationsOf(const Store& store, const std::string& id) {
   // fail is the one whose error a single pass would have met.
   const Atom entityAtom = entity;
   std::vector<std::vector<Relation>> found(
-      pieceCount(store.relations.size(), kRelationsPerRun));
-  forEachPiece(sharedPool(), store.relations.size(), kRelationsPerRun,
+      pieceCount(store.relations.size(), kRelPiece));
+  forEachPiece(sharedPool(), store.relations.size(), kRelPiece,
                [&](size_t run, size_t begin, size_t end) {
                  found[run] = relationsFrom(store, entityAtom, begin, end);
                });
@@ -129,8 +129,8 @@ SubjectsOf subjectsOf(const Store& store, const std::string& verb,
     return others;
   };
   std::vector<std::vector<std::string_view>> found(
-      pieceCount(store.relations.size(), kRelationsPerRun));
-  forEachPiece(sharedPool(), store.relations.size(), kRelationsPerRun,
+      pieceCount(store.relations.size(), kRelPiece));
+  forEachPiece(sharedPool(), store.relations.size(), kRelPiece,
                [&](size_t run, size_t begin, size_t end) {
                  found[run] = othersIn(begin, end);
                });

@@ -15,7 +15,7 @@ build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVETKAR_FUZZ=ON -DVETKAR_BUILD_TESTS=OFF \
-  -DVETKAR_BUILD_MCP=ON >/dev/null
+  -DVETKAR_BUILD_MCP=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 targets="schema entity relations command mcp"
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' $targets) >/dev/null
