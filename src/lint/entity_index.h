@@ -24,6 +24,10 @@ class EntityIndex {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   EntityIndex(const EntityMap& entities, WorkerPool& pool);
+  // The index of the same map once the entities at `gone` (positions of
+  // `before`, rising, each once) have been erased from it: the others keep
+  // their order, and no id is made into an atom again.
+  EntityIndex(EntityIndex before, const std::vector<uint32_t>& gone);
 
   size_t size() const { return entities_.size(); }
   const Entity& operator[](uint32_t position) const {
