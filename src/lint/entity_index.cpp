@@ -69,7 +69,7 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
                    texts[i - first] = entity.id;
                    facts_[i] = {bigEndianWord(entity.id, 0),
                                 bigEndianWord(entity.id, 8), entity.type,
-                                vetkar::isTombstone(entity)};
+                                vetkar::isTombstone(entity), entity.fileIsId};
                  }
                  Atom::makeMany(
                      texts, std::span<Atom>(ids).subspan(first, last - first));
