@@ -110,9 +110,12 @@ that resolves ids, before it writes.
   $ rm mem/entities/c*.md mem/entities/x.md mem/entities/y.md
 
 Ten thousand tombstones: resolving through one is quick, and lint --clean
-removes the unreferenced ones.
+removes the unreferenced ones. Under wine two thousand: wine looks a name
+that is not there up by reading the whole directory, so each deletion costs
+as much as the directory is long.
 
-  $ for i in $(seq 1 10000); do
+  $ tombstones=10000; [ -z "${VETKAR_EMULATOR:-}" ] || tombstones=2000
+  $ for i in $(seq 1 $tombstones); do
   >   printf -- '---\nid: t%d\ntype: concept\nredirect: a\n---\n' $i > mem/entities/t$i.md
   > done
   $ vetkar --dir mem link b uses t77
