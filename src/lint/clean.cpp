@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -404,6 +405,7 @@ void dropImpliedPartOf(const std::vector<Relation>& relations,
 
 // The tombstones in entity order, each with the count of what refers to it.
 struct Tombstone {
+  Atom atom;
   std::string id, redirect;
   size_t references = 0;
   uint8_t selfRelations = 0;  // kSelfPartOf and the others, of its own id
@@ -446,11 +448,12 @@ Tombstones countTombstoneReferences(const Store& store, WorkerPool& pool) {
   std::unordered_map<uint32_t, uint32_t> byAtom;
   std::vector<uint64_t> atomBits;
   for (const Entity* entity : found) {
-    const uint32_t atom = Atom(entity->id).index();
+    const Atom id(entity->id);
+    const uint32_t atom = id.index();
     byAtom.emplace(atom, static_cast<uint32_t>(tombstones.list.size()));
     if (atom / 64 >= atomBits.size()) atomBits.resize(atom / 64 + 1, 0);
     atomBits[atom / 64] |= uint64_t{1} << (atom % 64);
-    tombstones.list.push_back({entity->id, entity->redirect.str()});
+    tombstones.list.push_back({id, entity->id, entity->redirect.str()});
   }
   auto tombstoneOf = [&](Atom id) {
     const uint32_t atom = id.index();
@@ -509,7 +512,7 @@ Tombstones countTombstoneReferences(const Store& store, WorkerPool& pool) {
 // passes from the first entity, without repeating the passes.
 void dropUnreferencedTombstones(Store& store, Tombstones& tombstones,
                                 std::vector<std::string>& lines,
-                                FileChange& change) {
+                                FileChange& change, std::vector<Atom>& gone) {
   std::priority_queue<size_t, std::vector<size_t>, std::greater<>> unreferenced;
   for (size_t i = 0; i < tombstones.list.size(); ++i)
     if (tombstones.list[i].references == 0) unreferenced.push(i);
@@ -525,6 +528,7 @@ void dropUnreferencedTombstones(Store& store, Tombstones& tombstones,
     std::string path = loadedEntityPath(store, *entity);
     if (platform::pathExists(path)) change.remove(path);
     store.entities.erase(tombstone.id);
+    gone.push_back(tombstone.atom);
     lines.push_back("removed tombstone entities/" + file + ".md (merged into " +
                     tombstone.redirect + ", unreferenced)");
     uint32_t target = tombstones.redirectOf[at];
@@ -593,6 +597,16 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   // sort and the report its search for duplicates.
   const bool savedOrder =
       store.relationsInSavedOrder || sortedWithoutTwins(store.relations, pool);
+  // The report's index is made on a thread of its own while the relations
+  // are judged, which leaves a processor idle at times, and loses only the
+  // tombstones that go once they are known: the map keeps every other
+  // entity in its place.
+  std::future<EntityIndex> indexed;
+  if (after != nullptr)
+    indexed = std::async(std::launch::async, [&entities = store.entities] {
+      WorkerPool alone(1);
+      return EntityIndex(entities, alone);
+    });
   // Both passes work inside the Store's list (a copy would double the
   // largest thing in memory) and only ever remove relations, moving a note
   // onto another just when they remove one.
@@ -648,8 +662,12 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
   }
   // The save sorts the list and folds identical triples, which leaves the
   // same ids named, all the count of references to a tombstone needs.
+  std::vector<Atom> goneTombstones;
   try {
-    dropUnreferencedTombstones(store, tombstones, lines, change);
+    // Not a thing is erased while the index reads the map.
+    if (indexed.valid()) indexed.wait();
+    dropUnreferencedTombstones(store, tombstones, lines, change,
+                               goneTombstones);
   } catch (...) {
     // A failed save is what a run that did everything in turn would meet
     // first.
@@ -661,6 +679,12 @@ std::vector<std::string> lintCleanChanges(Store& store, WorkerPool& pool,
     return lines;
   }
   after->change = std::move(owned);
+  EntityIndex whole = indexed.get();
+  std::vector<uint32_t> gone;
+  gone.reserve(goneTombstones.size());
+  for (Atom id : goneTombstones) gone.push_back(whole.find(id));
+  std::sort(gone.begin(), gone.end());
+  after->index = std::make_unique<EntityIndex>(std::move(whole), gone);
   // A list that was saved is in saved order whichever way it went.
   after->savedOrder = sortedAfter || changed;
   return lines;

@@ -10,6 +10,7 @@
 
 #include "core/model.h"
 #include "core/worker_pool.h"
+#include "lint/entity_index.h"
 #include "store/file_change.h"
 
 namespace vetkar {
@@ -29,6 +30,8 @@ struct CleanCarry {
   // The change of the files, written and synced but not yet in place: the
   // caller commits it, and may read the cleaned Store meanwhile.
   std::unique_ptr<FileChange> change;
+  // The index of the entities left, made while the relations were judged.
+  std::unique_ptr<EntityIndex> index;
 };
 // The same on the pool's threads; `after`, when given, is filled in, and
 // the changes reach the files only once its `change` is committed.

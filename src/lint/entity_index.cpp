@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "core/short_bytes.h"
 
@@ -68,7 +69,7 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
                    texts[i - first] = entity.id;
                    facts_[i] = {bigEndianWord(entity.id, 0),
                                 bigEndianWord(entity.id, 8), entity.type,
-                                vetkar::isTombstone(entity)};
+                                vetkar::isTombstone(entity), entity.fileIsId};
                  }
                  Atom::makeMany(
                      texts, std::span<Atom>(ids).subspan(first, last - first));
@@ -79,6 +80,30 @@ EntityIndex::EntityIndex(const EntityMap& entities, WorkerPool& pool) {
   // The map holds each id once.
   for (uint32_t position = 0; position < ids.size(); ++position)
     byAtom_[ids[position].index()] = position;
+}
+
+EntityIndex::EntityIndex(EntityIndex before, const std::vector<uint32_t>& gone)
+    : EntityIndex(std::move(before)) {
+  if (gone.empty()) return;
+  // Each position moves down by the count of those gone before it.
+  std::vector<uint32_t> moved(entities_.size());
+  size_t kept = 0;
+  auto next = gone.begin();
+  for (uint32_t position = 0; position < entities_.size(); ++position) {
+    if (next != gone.end() && *next == position) {
+      ++next;
+      moved[position] = kNone;
+      continue;
+    }
+    moved[position] = static_cast<uint32_t>(kept);
+    entities_[kept] = entities_[position];
+    facts_[kept] = facts_[position];
+    ++kept;
+  }
+  entities_.resize(kept);
+  facts_.resize(kept);
+  for (uint32_t& position : byAtom_)
+    if (position != kNone) position = moved[position];
 }
 
 RelationEnds findEnds(const EntityIndex& index,

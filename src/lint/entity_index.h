@@ -24,6 +24,10 @@ class EntityIndex {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   EntityIndex(const EntityMap& entities, WorkerPool& pool);
+  // The index of the same map once the entities at `gone` (positions of
+  // `before`, rising, each once) have been erased from it: the others keep
+  // their order, and no id is made into an atom again.
+  EntityIndex(EntityIndex before, const std::vector<uint32_t>& gone);
 
   size_t size() const { return entities_.size(); }
   const Entity& operator[](uint32_t position) const {
@@ -39,6 +43,10 @@ class EntityIndex {
     return facts_[position].tombstone != 0;
   }
   Atom type(uint32_t position) const { return facts_[position].type; }
+  // Whether the entity's file is named by its id, as fileStem tells.
+  bool fileIsId(uint32_t position) const {
+    return facts_[position].fileIsId != 0;
+  }
   // How the ids of two entities compare by their first sixteen bytes: -1
   // or 1 as compareBytes would order the whole ids, 0 when those bytes
   // alone cannot tell. Sixteen bytes kept for each entity spare the
@@ -66,11 +74,13 @@ class EntityIndex {
   // What the passes ask of an end, side by side in one line of the cache:
   // the id's first sixteen bytes, big-endian, zeros past its end (zeros
   // sort below every byte, as a shorter id sorts before a longer one it
-  // begins), the type and the tombstone mark.
+  // begins), the type, the tombstone mark and whether the file is the
+  // id's.
   struct alignas(32) Facts {
     uint64_t high, low;
     Atom type;
     uint8_t tombstone;
+    uint8_t fileIsId;
   };
   std::vector<Facts> facts_;
   // Positions by Atom::index(): only looked up, never walked, so no order

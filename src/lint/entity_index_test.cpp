@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,53 @@ TEST(EntityIndex, NumbersEntitiesInMapOrderAcrossHolesAndPieces) {
     EXPECT_EQ(mismatches, 0u) << threads << " threads";
     EXPECT_EQ(index.find("n3"), EntityIndex::kNone);
     EXPECT_EQ(index.find("n30000"), EntityIndex::kNone);
+  }
+}
+
+// An index made before some entities were erased, told which went, must be
+// the one made afresh after: the same entities in the same places with the
+// same facts, and the erased ids found nowhere. The first, the last and a
+// run of neighbours are among those that go; and none going changes nothing.
+TEST(EntityIndex, LosesErasedEntitiesAsAFreshIndexWould) {
+  const int count = 3000;
+  auto id = [](int i) { return "t" + std::to_string(i); };
+  struct Case {
+    std::string name;
+    std::vector<int> erased;  // rising
+  };
+  std::vector<int> many = {0, 5, 6, 7, 8, 1234, count - 1};
+  for (int i = 100; i < 3000; i += 97) many.push_back(i);
+  std::sort(many.begin(), many.end());
+  many.erase(std::unique(many.begin(), many.end()), many.end());
+  for (const Case& c : std::vector<Case>{{"none", {}},
+                                         {"first", {0}},
+                                         {"last", {count - 1}},
+                                         {"many", many}}) {
+    EntityMap map;
+    for (int i = 0; i < count; ++i)
+      map.put(testing::testEntity(id(i), i % 3 ? "concept" : "tool",
+                                  i % 5 ? "" : id((i + 1) % count)));
+    WorkerPool pool(2);
+    EntityIndex whole(map, pool);
+    std::vector<uint32_t> gone;
+    for (int i : c.erased) gone.push_back(whole.find(id(i)));
+    std::sort(gone.begin(), gone.end());
+    for (int i : c.erased) map.erase(id(i));
+    const EntityIndex after(std::move(whole), gone);
+    const EntityIndex fresh(map, pool);
+    ASSERT_EQ(after.size(), fresh.size()) << c.name;
+    ASSERT_EQ(after.size(), count - c.erased.size()) << c.name;
+    size_t mismatches = 0;
+    for (uint32_t p = 0; p < fresh.size(); ++p)
+      mismatches += &after[p] != &fresh[p] || after.type(p) != fresh.type(p) ||
+                    after.isTombstone(p) != fresh.isTombstone(p) ||
+                    after.compareIdStarts(p, p > 0 ? p - 1 : p) !=
+                        fresh.compareIdStarts(p, p > 0 ? p - 1 : p);
+    for (int i = 0; i < count; ++i)
+      mismatches += after.find(id(i)) != fresh.find(id(i));
+    EXPECT_EQ(mismatches, 0u) << c.name;
+    for (int i : c.erased)
+      EXPECT_EQ(after.find(id(i)), EntityIndex::kNone) << c.name << " " << i;
   }
 }
 

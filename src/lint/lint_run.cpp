@@ -1,6 +1,7 @@
 #include "lint/lint_run.h"
 
 #include <future>
+#include <memory>
 #include <utility>
 
 #include "core/chunks.h"
@@ -29,9 +30,12 @@ LintRun runLint(Store& store, bool clean, bool suggest) {
       change->commit();
     });
   // The report and the suggestions share one index of the data as the
-  // clean-up left it, made while the commit waits for the disk: the
-  // clean-up itself knows ids by their atoms.
-  const EntityIndex index(store.entities, pool);
+  // clean-up left it: the clean-up's own, made while it judged the
+  // relations, or one made now, while the commit waits for the disk.
+  std::unique_ptr<EntityIndex> made;
+  if (!carried.index)
+    made = std::make_unique<EntityIndex>(store.entities, pool);
+  const EntityIndex& index = carried.index ? *carried.index : *made;
   // After a clean-up the report looks the ids up as it goes, which spares
   // eight bytes a relation while the write goes on; the suggestions need
   // every end at hand.

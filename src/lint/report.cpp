@@ -297,19 +297,25 @@ LintReport lintReport(const Store& store, const EntityIndex& index,
   std::vector<Atom> typeNames;
   for (const TypeDecl& type : store.types) typeNames.push_back(type.name);
   const Atom preference = kPreferenceType;
+  // What is asked of every entity is kept in the index, side by side: only
+  // an entity with something to say is read itself, from memory no cache
+  // holds.
   for (uint32_t position = 0; position < index.size(); ++position) {
-    const Entity& entity = index[position];
     const Atom type = index.type(position);
-    bool live = !index.isTombstone(position);
+    const bool live = !index.isTombstone(position);
+    const bool orphan = live && type != preference && !referenced[position];
+    const bool typeKnown =
+        !live ||
+        std::find(typeNames.begin(), typeNames.end(), type) != typeNames.end();
+    if (!orphan && index.fileIsId(position) && typeKnown) continue;
+    const Entity& entity = index[position];
     const std::string_view file = fileStem(entity);
     auto entityFile = [&] { return "entities/" + std::string(file) + ".md"; };
-    if (live && type != preference && !referenced[position])
-      warn(entityFile(), "orphan entity: " + entity.id);
+    if (orphan) warn(entityFile(), "orphan entity: " + entity.id);
     if (entity.id != file)
       warn(entityFile(), "entity id " + entity.id + " differs from filename " +
                              std::string(file) + ".md");
-    if (live &&
-        std::find(typeNames.begin(), typeNames.end(), type) == typeNames.end())
+    if (!typeKnown)
       warn(entityFile(),
            "entity " + entity.id + " has type not in schema: " + entity.type);
   }

@@ -135,6 +135,69 @@ TEST(LintReportPieces, FindingsKeepListOrderAcrossPiecesAndThreads) {
   }
 }
 
+// Each entity is judged by what the index keeps of it, and read itself only
+// when it has something to say: every mix of a file named by the id or not
+// (and then the same text or another), linked or orphan, a type the schema
+// has or not, live or a tombstone, a preference, must give the warnings the
+// rules give, in map order.
+TEST(LintReportEntities, EveryMixOfFileLinkTypeAndTombstoneIsJudged) {
+  Schema schema = parseSchema(defaultSchema());
+  Store store;
+  store.types = schema.types;
+  store.verbs = schema.verbs;
+  struct Case {
+    std::string id, file;
+    bool fileIsId;
+    std::string type, redirect;
+    bool linked;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "", true, "person", "", true},
+      {"alone", "", true, "person", "", false},
+      {"odd-type", "", true, "gadget", "", true},
+      {"odd-alone", "", true, "gadget", "", false},
+      {"same-text", "same-text", false, "person", "", true},
+      {"other-file", "Other-File", false, "person", "", true},
+      {"other-alone", "x", false, "gadget", "", false},
+      {"gone", "", true, "gadget", "plain", false},
+      {"gone-file", "elsewhere", false, "person", "plain", false},
+      {"liked", "", true, "preference", "", false},
+  };
+  for (const Case& c : cases) {
+    Entity entity = testing::testEntity(c.id, c.type, c.redirect);
+    entity.fileIsId = c.fileIsId;
+    entity.file = c.fileIsId ? "" : c.file;
+    store.entities.put(entity);
+    if (c.linked) store.relations.push_back({"plain", "knows", c.id, ""});
+  }
+  std::string expected;
+  for (const Case& c : cases) {
+    const std::string file = c.fileIsId ? c.id : c.file;
+    const bool live = c.redirect.empty();
+    const bool linked = c.linked || c.id == "plain";
+    if (live && c.type != "preference" && !linked)
+      expected += "warning: orphan entity: " + c.id + "\n";
+    if (file != c.id)
+      expected += "warning: entity id " + c.id + " differs from filename " +
+                  file + ".md\n";
+    if (live && c.type == "gadget")
+      expected +=
+          "warning: entity " + c.id + " has type not in schema: gadget\n";
+  }
+  for (unsigned threads : {1u, 3u}) {
+    WorkerPool pool(threads);
+    EntityIndex index(store.entities, pool);
+    LintReport report = lintReport(store, index, RelationEnds(), pool);
+    std::string found;
+    for (const LintFinding& warning : report.warningFindings)
+      if (warning.text.rfind("relation", 0) != 0 &&
+          warning.text.find("domain") == std::string::npos &&
+          warning.text.find("range") == std::string::npos)
+        found += "warning: " + warning.text + "\n";
+    EXPECT_EQ(found, expected) << threads << " threads";
+  }
+}
+
 // A symmetric relation is in order when its subject's bytes sort first.
 // The ids below part inside their first sixteen bytes and after them, one
 // begins another, one has a byte above 127, and one names no entity: each

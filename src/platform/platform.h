@@ -275,6 +275,9 @@ void renameFile(const std::string& from, const std::string& to);
 // Gives the file a second name (a hard link). Raises IoError where the file
 // system has none, or the name is taken.
 void linkFile(const std::string& existing, const std::string& newName);
+// The same, but a name already taken is no error: false, and nothing done.
+bool linkFileUnlessTaken(const std::string& existing,
+                         const std::string& newName);
 // Deletes a file, clearing a read-only attribute first where the system has
 // one. A file that is already gone is an error.
 void removeFile(const std::string& path);

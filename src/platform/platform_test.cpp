@@ -567,6 +567,25 @@ TEST_F(PlatformTest, LinkGivesAFileASecondName) {
             0u);
 }
 
+// Only a name already taken is told apart: it keeps its own file, and any
+// other failure is still raised.
+TEST_F(PlatformTest, LinkUnlessTakenTellsATakenName) {
+  writeFile(path("file"), "text");
+  writeFile(path("taken"), "other");
+  EXPECT_TRUE(linkFileUnlessTaken(path("file"), path("second")));
+  EXPECT_TRUE(sameFile(path("file"), path("second")));
+  EXPECT_EQ(readFile(path("second")), "text");
+  EXPECT_FALSE(linkFileUnlessTaken(path("file"), path("taken")));
+  EXPECT_FALSE(sameFile(path("file"), path("taken")));
+  EXPECT_EQ(readFile(path("taken")), "other");
+  EXPECT_FALSE(linkFileUnlessTaken(path("file"), path("second")));
+  EXPECT_EQ(ioFailure([&] {
+              linkFileUnlessTaken(path("missing"), path("third"));
+            }).rfind(path("third") + ": ", 0),
+            0u);
+  EXPECT_FALSE(pathExists(path("third")));
+}
+
 // Names that Windows reserves for devices, names outside ASCII and paths
 // longer than its old limit are ordinary files to vetkar on every system.
 TEST_F(PlatformTest, AnyNameAndLengthIsAnOrdinaryFile) {

@@ -558,6 +558,13 @@ void linkFile(const std::string& existing, const std::string& newName) {
   if (::link(existing.c_str(), newName.c_str()) != 0) raise(newName, errno);
 }
 
+bool linkFileUnlessTaken(const std::string& existing,
+                         const std::string& newName) {
+  if (::link(existing.c_str(), newName.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  raise(newName, errno);
+}
+
 void removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) raise(path, errno);
 }

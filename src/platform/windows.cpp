@@ -904,6 +904,16 @@ void linkFile(const std::string& existing, const std::string& newName) {
     raise(newName, ::GetLastError());
 }
 
+bool linkFileUnlessTaken(const std::string& existing,
+                         const std::string& newName) {
+  if (::CreateHardLinkW(widePath(newName).c_str(), widePath(existing).c_str(),
+                        nullptr))
+    return true;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+  raise(newName, error);
+}
+
 void removeFile(const std::string& path) {
   DWORD error = deleteFile(widePath(path));
   if (error != ERROR_SUCCESS) raise(path, error);

@@ -11,14 +11,24 @@ namespace {
 std::string temporaryName(const std::string& path) { return path + ".tmp"; }
 std::string oldName(const std::string& path) { return path + ".old"; }
 
+// Links the file's old name to it. What a killed run left there is removed
+// only when the name turns out to be taken: mostly it is free, and asking
+// first would cost a call for each file, thousands in a clean-up.
+void linkOldName(const std::string& path) {
+  std::string old = oldName(path);
+  if (platform::linkFileUnlessTaken(path, old)) return;
+  platform::removeFileQuietly(old);
+  platform::linkFile(path, old);
+}
+
 // A second name for the old text, so that a rename over it can be undone:
 // a hard link where the file system has them, a synced copy elsewhere.
 void keepOldText(const std::string& path) {
   std::string old = oldName(path);
-  platform::removeFileQuietly(old);
   try {
-    platform::linkFile(path, old);
+    linkOldName(path);
   } catch (const IoError&) {
+    platform::removeFileQuietly(old);
     platform::writeNewFileSyncedInPieces(
         old, [&](const platform::AppendBytes& append) {
           platform::readFileInBlocks(path, append);
@@ -134,9 +144,7 @@ void FileChange::commit() {
         // as is one the file system will not link.
         if (!step.unlessSameAs.empty()) continue;
         try {
-          std::string old = oldName(step.path);
-          platform::removeFileQuietly(old);
-          platform::linkFile(step.path, old);
+          linkOldName(step.path);
           step.kept = true;
           step.linkedAhead = true;
         } catch (const IoError&) {
