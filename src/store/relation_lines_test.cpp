@@ -24,6 +24,18 @@ std::vector<Relation> manyRelations(int count) {
   return relations;
 }
 
+// A file in the temporary folder, named by `prefix` and the run's seed,
+// holding `text`: the file a save copies its unchanged lines from.
+std::filesystem::path savedFile(const std::string& prefix,
+                                const std::string& text) {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      (prefix +
+       std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
 // Every field of every line, including an empty note, which drops its tab.
 TEST(RelationLines, EachLineHoldsItsFieldsAndANoteOnlyWhenSet) {
   struct Case {
@@ -91,11 +103,7 @@ TEST(RelationLines, BlocksComeInOrderOnAnyNumberOfThreads) {
 TEST(RelationLines, CopiedAndFormattedLinesComeInOrderOnAnyNumberOfThreads) {
   std::vector<Relation> relations = manyRelations(100003);
   std::string text = formatRelations(relations);
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("vetkar-relation-lines-" +
-       std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::ofstream(path, std::ios::binary) << text;
+  std::filesystem::path path = savedFile("vetkar-relation-lines-", text);
   platform::RandomAccessFile saved(path.string());
   // Stretches of every size, from one line to more than a block of copied
   // bytes, copied and formatted by turns.
@@ -139,11 +147,7 @@ TEST(RelationLines, CopiedAndFormattedLinesComeInOrderOnAnyNumberOfThreads) {
 TEST(RelationLines, StretchesWithHolesSaveWholeOnThreadsThatEnd) {
   std::vector<Relation> loaded = manyRelations(3000);
   std::string text = formatRelations(loaded);
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("vetkar-relation-holes-" +
-       std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::ofstream(path, std::ios::binary) << text;
+  std::filesystem::path path = savedFile("vetkar-relation-holes-", text);
   platform::RandomAccessFile saved(path.string());
   // Every seventh relation gone, every fifth one kept with another note, in
   // stretches of 100 loaded lines.

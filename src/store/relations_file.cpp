@@ -353,7 +353,8 @@ class RelationBatch {
   // apart, mostly overlap, for the notes too: a fifth of the lines or fewer
   // have one.
   static constexpr size_t kLines = 512;
-  // Up to two ids a line, subject and object, and a note.
+  // Up to two ids a line, subject and object; notes have arrays of their
+  // own.
   static constexpr size_t kTexts = 2 * kLines;
   struct Target {
     size_t relation;
